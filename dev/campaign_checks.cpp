@@ -545,14 +545,14 @@ int DevBenchmarkCampaign()
         Percentiles(stepMs, &median, &p99, &most);
         Percentiles(cpuMs, &pMedian, &pP99, &pMost);
         printf("campaign at 1/%.0f s: gates open at %.3f, %.3f, %.3f, %.3f s; victory at %.3f s; %s\n", hz, gates[1],
-               gates[2], gates[3], gates[4], victory, loop->consistent ? "consistent" : "INCONSISTENT");
+               gates[2], gates[3], gates[4], victory, loop->tally.consistent ? "consistent" : "INCONSISTENT");
         printf("  game step: median %.4f ms, p99 %.4f ms, max %.4f ms over %zu steps\n", median, p99, most, steps);
         printf("  in processor time: median %.4f ms, p99 %.4f ms, max %.4f ms\n", pMedian, pP99, pMost);
         printf("  slowest step (processor): %.3f ms at %.3f s of level %d, phase %d to %d, %d creature slots\n", slowest,
                slowestAt, slowestLevel, slowestFrom, slowestTo, slowestCreatures);
         printf("  slowest step other than the victory's: %.3f ms processor\n", slowestOther);
         printf("  %.1f simulated seconds in %.2f s of wall time\n", (double)loop->field.totalTime, wall);
-        allWon = allWon && victory > 0.0 && loop->consistent;
+        allWon = allWon && victory > 0.0 && loop->tally.consistent;
         DevLoopRelease(*loop);
     }
     return allWon ? 0 : 1;
@@ -584,9 +584,9 @@ int DevBenchmarkCampaignBot()
                "game%s\n",
                t.runs, t.deaths, t.revives, t.wins, t.blows, t.ownBlows, t.bossesKilled, t.gates, t.rowsSpawned,
                (unsigned long long)t.coinsEarned, t.purchases, t.meteorStrikes, t.bladeCuts, run->gameTime,
-               run->loop.consistent ? "" : "; INCONSISTENT");
+               run->loop.tally.consistent ? "" : "; INCONSISTENT");
         won += t.wins > 0 ? 1 : 0;
-        consistent = consistent && run->loop.consistent;
+        consistent = consistent && run->loop.tally.consistent;
         total.deaths += t.deaths;
         total.revives += t.revives;
         total.bossesKilled += t.bossesKilled;

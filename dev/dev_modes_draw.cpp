@@ -149,7 +149,7 @@ static int BuildHintsScript(DevRun &dev)
 
 // [SECTION] Loop hooks
 
-bool DevRunFinished(const DevRun &dev, int frame) { return frame >= dev.frameLimit; }
+static bool RunFinished(const App &app) { return app.dev->iteration >= app.dev->frameLimit; }
 
 // The pictures asked for by the script and by the stage, in one list for the hooks.
 static int ShotsAt(const DevRun &dev, int frame, const DevShot *out[], int capacity)
@@ -167,9 +167,10 @@ static int ShotsAt(const DevRun &dev, int frame, const DevShot *out[], int capac
 // (the same count as game frames in a stage that never shows a menu), else the game frame.
 static int RunFrame(const DevRun &dev, int gameFrame) { return dev.stage ? dev.iteration - 1 : gameFrame; }
 
-bool DevRunDraws(const DevRun &dev, int gameFrame)
+static bool RunDraws(const App &app)
 {
-    int frame = RunFrame(dev, gameFrame);
+    const DevRun &dev = *app.dev;
+    int frame = RunFrame(dev, app.flow.drawnFrame);
     if (frame + 1 >= dev.frameLimit) return true;
     const DevShot *shots[1];
     if (ShotsAt(dev, frame, shots, 1) > 0) return true;
@@ -240,14 +241,14 @@ static void ObserveThrough(App &app, int iteration)
     }
 }
 
-void DevRunBeginFrame(App &app)
+static void RunBeginFrame(App &app)
 {
     if (app.dev->iteration == 0) app.dev->runStart = GetTime();
     app.dev->wallStart = GetTime();
     app.dev->cpuStart = (long long)clock();
 }
 
-void DevRunInput(App &app)
+static void RunInput(App &app)
 {
     DevRun &dev = *app.dev;
     // The iteration before this one may have been a menu frame: its pictures and observation.
@@ -295,10 +296,10 @@ void DevRunInput(App &app)
     dev.iteration++;
 }
 
-void DevRunAfterDraw(App &app)
+static void RunAfterDraw(App &app)
 {
     DevRun &dev = *app.dev;
-    int frame = RunFrame(dev, app.flow.frameCount);
+    int frame = RunFrame(dev, app.flow.drawnFrame);
     const DevShot *shots[8];
     int count = ShotsAt(dev, frame, shots, 8);
     if (count > 0) {
@@ -323,7 +324,7 @@ static void TraceLayout(FILE *f, const Bindings &b)
             names[b.slotKey[SLOT_ABILITY2]], b.pairA, b.pairB);
 }
 
-void DevRunAfterFrame(App &app)
+static void RunAfterFrame(App &app)
 {
     DevRun &dev = *app.dev;
     if (dev.timingCount < dev.frameLimit && dev.wallMs && dev.cpuMs) {
@@ -340,8 +341,9 @@ void DevRunAfterFrame(App &app)
         TraceLayout(f, field.bindings);
     }
     // The frame just stepped is frameCount - 1.
-    if ((app.flow.frameCount - 1) % 15 == 0) {
-        fprintf(f, "frame %d t %.3f pos %.3f %.3f vel %.3f %.3f\n", app.flow.frameCount - 1, (double)field.totalTime,
+    int stepped = app.flow.tally.frameCount - 1;
+    if (stepped % 15 == 0) {
+        fprintf(f, "frame %d t %.3f pos %.3f %.3f vel %.3f %.3f\n", stepped, (double)field.totalTime,
                 field.player.position.x, field.player.position.z, field.player.velocity.x, field.player.velocity.z);
     }
 }
@@ -367,7 +369,7 @@ static bool WriteTimingReport(App &app, const char *path, int status)
         TraceLog(LOG_ERROR, "DEV: could not write %s", path);
         return false;
     }
-    fprintf(f, "frames %d\n", app.flow.frameCount);
+    fprintf(f, "frames %d\n", app.flow.tally.frameCount);
     fprintf(f, "%s\n", DisplayDescribe());
     if (n > 0) {
         fprintf(f, "timed_frames %d\n", n);
@@ -383,7 +385,7 @@ static bool WriteTimingReport(App &app, const char *path, int status)
     }
     const Player &p = app.field.player;
     fprintf(f, "player %.3f %.3f %.3f yaw %.4f\n", p.position.x, p.position.y, p.position.z, p.yaw);
-    fprintf(f, "consistent %d\nstatus %d\n", app.flow.consistent ? 1 : 0, status);
+    fprintf(f, "consistent %d\nstatus %d\n", app.flow.tally.consistent ? 1 : 0, status);
     if (dev.profileRun) {
         fprintf(f, "run_seconds %.2f\n", GetTime() - dev.runStart);
         fputs(dev.profileRun->report, f);
@@ -432,6 +434,8 @@ static bool DevAllocateTiming(DevRun &dev)
     return dev.cpuMs && dev.wallMs;
 }
 
+static int RunWindowed(App &app);
+
 bool DevConfigure(App &app, const CommandLine &command)
 {
     DevRun *dev = (DevRun *)calloc(1, sizeof(DevRun));
@@ -440,7 +444,7 @@ bool DevConfigure(App &app, const CommandLine &command)
         return false;
     }
     app.dev = dev;
-    app.developerMode = true;
+    app.options.developerMode = true;
     dev->fixedStep = 1.0f / 60.0f;
     dev->seed = FIELD_DEVELOPER_SEED;
     dev->frameLimit = 240;
@@ -546,6 +550,20 @@ bool DevConfigure(App &app, const CommandLine &command)
         TraceLog(LOG_ERROR, "DEV: out of memory for %d frames of timing", dev->frameLimit);
         return false;
     }
+    AppOptions &options = app.options;
+    options.ownProfile = dev->profileRun != nullptr;
+    options.menusOn = dev->menus;
+    options.graphicsPreset = dev->graphicsPreset;
+    options.fixedStep = dev->fixedStep;
+    options.fixedSeed = dev->seed;
+    AppHooks &hooks = app.hooks;
+    hooks.finished = RunFinished;
+    hooks.beginFrame = RunBeginFrame;
+    hooks.input = RunInput;
+    hooks.draws = RunDraws;
+    hooks.afterDraw = RunAfterDraw;
+    hooks.afterFrame = RunAfterFrame;
+    hooks.run = RunWindowed;
     return true;
 }
 
@@ -562,7 +580,7 @@ void DevRunFree(App &app)
     app.dev = nullptr;
 }
 
-int DevRunWindowed(App &app)
+static int RunWindowed(App &app)
 {
     DevRun &dev = *app.dev;
     if (!DirectoryExists("artifacts") && MakeDirectory("artifacts") != 0) {
@@ -649,7 +667,7 @@ int DevRunWindowed(App &app)
         app.field.loop.campaign = (r.flags & REPLAY_CAMPAIGN) != 0;
         app.field.loop.immortal = (r.flags & REPLAY_IMMORTAL) != 0;
         FieldReset(app.field, r.seed, &app.persistence.profile);
-        app.field.loop.runActive = !AppMenusOn(app);
+        app.field.loop.runActive = !app.options.menusOn;
     } else if (!dev.profileRun) {
         // A run over the profile file cannot be replayed: the file it started from is not recorded.
         ReplayRunRecord(dev.replay, dev.seed, dev.fixedStep, ReplayRunFlags(app.field, dev.menus, true));
@@ -669,7 +687,7 @@ int DevRunWindowed(App &app)
         dev.lastFrame = MenuFrameImage(app);
     }
 
-    int status = app.flow.consistent ? 0 : 3;
+    int status = app.flow.tally.consistent ? 0 : 3;
     if (dev.stage) {
         DevStage &stage = *dev.stage;
         DevStageFinish(stage, app.field);

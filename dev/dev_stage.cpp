@@ -139,7 +139,7 @@ static void RunThroughMenus(DevStage &stage)
     }
     DevStageFinish(stage, loop->field);
     if (!started) DevStagePromise(stage, false, "the headless loop started");
-    if (!loop->consistent) DevStagePromise(stage, false, "the consistency check held (first failed at game frame %d)", loop->firstInconsistent);
+    if (!loop->tally.consistent) DevStagePromise(stage, false, "the consistency check held (first failed at game frame %d)", loop->tally.firstInconsistent);
     stage.profile = nullptr;
     stage.menu = nullptr;
     DevLoopRelease(*loop);
@@ -167,7 +167,7 @@ void DevStageRunHeadless(DevStage &stage, Field &field, DevStageKind kind, float
         if (stage.done) break;
     }
     DevStageFinish(stage, field);
-    if (!run.consistent) DevStagePromise(stage, false, "the consistency check held (first failed at frame %d)", run.firstInconsistent);
+    if (!run.tally.consistent) DevStagePromise(stage, false, "the consistency check held (first failed at frame %d)", run.tally.firstInconsistent);
     SoilBindGround(bound);
 }
 

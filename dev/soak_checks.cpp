@@ -93,11 +93,11 @@ int DevSoak(const char *secondsText)
 
     int passed = 0, failed = 0;
     char line[320];
-    snprintf(line, sizeof(line), "consistency: every frame's check held (%d game frames)%s", run->loop.frameCount,
-             run->loop.consistent ? "" : "; first failure noted above");
-    if (!run->loop.consistent)
-        snprintf(line, sizeof(line), "consistency: first failure at game frame %d", run->loop.firstInconsistent);
-    Check(passed, failed, run->loop.consistent, line);
+    snprintf(line, sizeof(line), "consistency: every frame's check held (%d game frames)%s", run->loop.tally.frameCount,
+             run->loop.tally.consistent ? "" : "; first failure noted above");
+    if (!run->loop.tally.consistent)
+        snprintf(line, sizeof(line), "consistency: first failure at game frame %d", run->loop.tally.firstInconsistent);
+    Check(passed, failed, run->loop.tally.consistent, line);
     if (finite) snprintf(line, sizeof(line), "finite: every float of Field, every frame");
     else snprintf(line, sizeof(line), "finite: %s is not finite at frame %d", where, finiteFrame);
     Check(passed, failed, finite, line);

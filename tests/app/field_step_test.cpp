@@ -124,7 +124,7 @@ TEST(FieldStep, SameScriptGivesTheSameExchangesAtEveryRate)
             }
         }
         results[r].position = field->player.position;
-        EXPECT_TRUE(run->consistent) << RATES[r];
+        EXPECT_TRUE(run->tally.consistent) << RATES[r];
         FieldRelease(*field);
     }
     ASSERT_EQ(results[0].swapTimes.size(), 3u);
@@ -157,7 +157,7 @@ TEST(FieldStep, TenMinuteRunStaysConsistent)
     // The creatures fight back: immortal, the run lasts the whole ten minutes.
     field->loop.immortal = true;
     for (int i = 0; i < 36000; i++) DevHeadlessFrame(*run, *field, script, 1.0f / 60.0f);
-    EXPECT_TRUE(run->consistent) << "first failure at frame " << run->firstInconsistent;
+    EXPECT_TRUE(run->tally.consistent) << "first failure at frame " << run->tally.firstInconsistent;
     // Unfocused frames stop the schedule's clock with the rest of the world.
     EXPECT_EQ(field->bindings.swapCount, (int)(field->totalTime / 30.0f));
     EXPECT_GT(field->bindings.swapCount, 18);
@@ -247,8 +247,7 @@ TEST(FieldStep, DeathEndsTheRunAfterTwoSecondsAtEveryRate)
 // frame with no time step (an unfocused window), however often it is pressed.
 TEST(FieldStep, SkipKeyNeedsTheCheatCodeAndATimeStep)
 {
-    auto run = std::make_unique<TestRun>();
-    FieldControlsReset(run->controls);
+    auto run = TestRunStart(FIELD_DEVELOPER_SEED);
     run->field.loop.campaign = true;
     FieldReset(run->field, FIELD_DEVELOPER_SEED);
     TestRunHold(*run, "", 1.0f, 60.0f);
@@ -258,9 +257,7 @@ TEST(FieldStep, SkipKeyNeedsTheCheatCodeAndATimeStep)
         in.frameTime = 1.0f / 60.0f;
         in.focused = focused;
         in.keyPressed[KEY_F4] = true;
-        FieldControlsObserve(run->controls, in);
-        FieldStepInput step{&in, false, {0.0f, 0.0f, 1280.0f, 720.0f}, 5, nullptr};
-        FieldStep(run->field, run->controls, step);
+        TestRunIterate(*run);
     };
     double before = run->field.campaign.clock;
     pressF4(true);
