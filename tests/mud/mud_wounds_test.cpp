@@ -13,6 +13,7 @@
 #include "mud/mud_wounds.h"
 
 #include "common/maths.h"
+#include "mud/mud_gait.h"
 #include "mud/mud_shape.h"
 #include "tests/mud/mud_fixture.h"
 #include "world/soil.h"
@@ -320,6 +321,112 @@ TEST_F(MudWoundsTest, GlancingMeteorLeavesAnEmptyCavityAndTheCoreKills)
     MudHitSphere(*core, soil, Top(core->slots[j]), core->slots[j].position, METEOR_RADIUS, nullptr);
     EXPECT_EQ(core->slots[j].state, MUD_CORPSE);
     EXPECT_EQ(core->deathCount, 1);
+}
+
+// Least gap between a straight path and the clay of every limb and the body, measured on the
+// limbs' own curves (not through the shape's distance field).
+float PathClearance(const MudSlot &s, const MudShapeLimbs &limbs, Vector3 from, Vector3 to)
+{
+    float best = 1e30f;
+    for (int n = 0; n <= 200; n++) {
+        Vector3 p = Vector3Lerp(from, to, (float)n / 200.0f);
+        best = std::fmin(best, Vector3Distance(p, s.position) - MudBodyRadius(s) * std::fmax(s.scale.x, std::fmax(s.scale.y, s.scale.z)));
+        for (int limb = 0; limb < 4; limb++) {
+            bool arm = limb < 2;
+            if (arm ? !limbs.hasArms : !limbs.hasLegs) continue;
+            int k = limb & 1;
+            Vector3 root = arm ? limbs.arms.shoulder[k] : limbs.legs.hip[k];
+            Vector3 middle = arm ? limbs.arms.elbow[k] : limbs.legs.knee[k];
+            Vector3 tip = arm ? limbs.arms.hand[k] : limbs.legs.foot[k];
+            float width = arm ? limbs.arms.radius * limbs.arms.visibility : limbs.legs.radius * limbs.legs.visibility;
+            for (int j = 0; j <= 40; j++) {
+                float t = (float)j / 40.0f;
+                float r = width * (arm ? MudShapeArmTaper(t) : MudShapeLegTaper(t));
+                best = std::fmin(best, Vector3Distance(p, MudGaitLimbPoint(root, middle, tip, t)) - r);
+            }
+        }
+        if (limbs.hasArms) {
+            const MudArmPose &a = limbs.arms;
+            float torso = std::fmax(a.torsoRadii.x, std::fmax(a.torsoRadii.y, a.torsoRadii.z));
+            best = std::fmin(best, Vector3Distance(p, a.torsoCentre) - torso);
+        }
+    }
+    return best;
+}
+
+// A sphere strike through a limb reaches the clay; one that passes a limb a quarter metre clear
+// changes nothing, for a golem and for every boss (the arms where it has them, else the legs, else
+// the body's side), from above and from the side.
+TEST_F(MudWoundsTest, StrikesThroughALimbWoundAndStrikesBesideItDoNot)
+{
+    const float CLEARANCE = 0.25f;
+    struct Subject {
+        const char *name;
+        int boss;  // -1: an ordinary golem
+    } subjects[] = {{"golem", -1}, {"boss 0", 0}, {"boss 1", 1}, {"boss 2", 2}};
+    // Hand or foot, along the limb to the elbow or knee; -1: the body's side.
+    const float ATS[] = {1.0f, 0.9f, 0.8f, 0.7f, 0.55f, -1.0f};
+    for (const Subject &subject : subjects) {
+        int clearPasses = 0;
+        for (float at : ATS) {
+            for (int side = 0; side < 2; side++) {
+                for (int through = 0; through < 2; through++) {
+                    auto pool = QuietPool();
+                    int i = subject.boss < 0 ? AddBody(*pool, 0.0f, 0.0f, 8.0f) : AddBoss(*pool, 0.0f, 0.0f, subject.boss);
+                    ASSERT_GE(i, 0);
+                    MudSlot &s = pool->slots[i];
+                    MudShapeLimbs limbs = MudShapeLimbsOf(s);
+                    bool arms = limbs.hasArms;
+                    // A body without limbs: its side, level with its centre.
+                    Vector3 point = s.position;
+                    float thickness = MudBodyRadius(s) * std::fmax(s.scale.x, s.scale.z);
+                    bool limb = at >= 0.0f && (arms || limbs.hasLegs);
+                    if (limb) {
+                        int k = 1;
+                        Vector3 root = arms ? limbs.arms.shoulder[k] : limbs.legs.hip[k];
+                        Vector3 middle = arms ? limbs.arms.elbow[k] : limbs.legs.knee[k];
+                        Vector3 tip = arms ? limbs.arms.hand[k] : limbs.legs.foot[k];
+                        float width = arms ? limbs.arms.radius * limbs.arms.visibility : limbs.legs.radius * limbs.legs.visibility;
+                        point = MudGaitLimbPoint(root, middle, tip, at);
+                        thickness = width * (arms ? MudShapeArmTaper(at) : MudShapeLegTaper(at));
+                    }
+                    // Outward from the body, level with the ground.
+                    Vector3 out = {point.x - s.position.x, 0.0f, point.z - s.position.z};
+                    out = Vector3Normalize(LengthXZ(out) > 1e-4f ? out : Vector3{1.0f, 0.0f, 0.0f});
+                    Vector3 centre = through ? point : point + out * (thickness + METEOR_RADIUS + CLEARANCE);
+                    Vector3 from, to;
+                    if (side) {
+                        from = centre + out * 4.0f;
+                        to = through ? centre - out * 0.2f : centre;
+                    } else {
+                        from = centre + Vector3{0.0f, 4.0f, 0.0f};
+                        to = {centre.x, TerrainHeight(centre.x, centre.z), centre.z};
+                    }
+                    // A path that other clay comes near is no clean pass.
+                    if (!through && PathClearance(s, limbs, from, to) < METEOR_RADIUS + 0.5f * CLEARANCE) continue;
+                    if (!through) clearPasses++;
+                    auto before = CopyPool(*pool);
+                    int hits = MudHitSphere(*pool, soil, from, to, METEOR_RADIUS, nullptr);
+                    std::string what = std::string(subject.name) + (!limb ? " body" : arms ? " arm at " : " leg at ") +
+                                       (limb ? std::to_string(at) : std::string()) +
+                                       (side ? " from the side" : " from above");
+                    if (!through) {
+                        EXPECT_EQ(hits, 0) << what << " passing clear";
+                        EXPECT_TRUE(SameBytes(*pool, *before)) << what << " passing clear";
+                        continue;
+                    }
+                    EXPECT_EQ(hits, 1) << what;
+                    if (s.boss) {
+                        if (!s.gatherer) EXPECT_LT(s.health, before->slots[i].health) << what;
+                    } else {
+                        EXPECT_TRUE(s.state == MUD_CORPSE || s.wounds.woundCount > 0) << what;
+                        EXPECT_GT(s.wounds.removedVolume, 0.0f) << what;
+                    }
+                }
+            }
+        }
+        EXPECT_GE(clearPasses, 2) << subject.name << ": too few clean passes were tried";
+    }
 }
 
 TEST_F(MudWoundsTest, TheThirdCavityKillsInsteadOfHealing)
