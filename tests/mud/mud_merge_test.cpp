@@ -296,6 +296,13 @@ TEST(MudMerge, NothingFusesWhileMergingIsOffOrPaused)
     for (float dt : {0.0f, -0.1f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         MudPoolUpdate(*pool, FAR_PLAYER, dt);
     EXPECT_TRUE(SameBytes(*pool, *copy)) << "a paused fusion does not advance";
+
+    // The fusion step itself: a frozen, reversed or broken step neither rewinds nor poisons it.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float dt : {0.0f, -0.1f, -inf, std::numeric_limits<float>::quiet_NaN(), inf}) {
+        MudMergeStep(*pool, a, dt);
+        EXPECT_TRUE(SameBytes(*pool, *copy)) << "a fusion step of " << dt << " s changes nothing";
+    }
 }
 
 TEST(MudMerge, TheFusingDonorIsPackedFadingIntoTheSurvivor)
