@@ -73,6 +73,8 @@ TEST(EncyclopediaSighting, EachCaseSetsItsOwnBitOrNone)
         {"boss 2", 9.0f, [](MudSlot &s) { Boss(s, 2); }, 5.0f, 1 << 6},
         {"a dead boss", 9.0f, [](MudSlot &s) { Boss(s, 2); s.health = 0.0f; }, 5.0f, 0},
         {"a boss still buried", 9.0f, [](MudSlot &s) { Boss(s, 2); s.state = MUD_BURIED; }, 5.0f, 0},
+        {"boss 0 gathered above ground, never emerged", 3.0f, [](MudSlot &s) { Boss(s, 0); s.emergence = 0.0f; }, 5.0f, 1 << 4},
+        {"a boss neither emerged nor shown", 9.0f, [](MudSlot &s) { Boss(s, 2); s.emergence = s.presence = 0.0f; }, 5.0f, 0},
         {"a boss numbered past the entries", 9.0f, [](MudSlot &s) { Boss(s, 3); }, 5.0f, 0},
         {"a boss numbered below them", 9.0f, [](MudSlot &s) { Boss(s, -1); }, 5.0f, 0},
         {"a negative radius", 3.0f, [](MudSlot &) {}, -1.0f, 0},
