@@ -97,16 +97,23 @@ int DevTestReplay()
         }
         printf("\n");
     }
-    // The first run's gates are clock events: they must open at the same game time at every
-    // rate while the runs agree on what happened before them.
+    // Gates are clock events: each opens the same game time after its level began at every rate,
+    // while the runs agree on what happened before it. When a level began depends on when its
+    // boss fell, which the inputs replayed at another rate need not repeat.
     for (int r = 1; r < 3; r++) {
         const BotRun *other = runs[r];
         int agree = 0;
         bool gatesMatch = true;
+        double startA = 0.0, startB = 0.0;
         for (int k = 0; k < live->eventCount && k < other->eventCount; k++) {
             const BotEvent &a = live->events[k], &b = other->events[k];
             if (a.kind != b.kind || a.level != b.level) break;
-            if (a.kind == BOT_EVENT_GATE && std::fabs(a.time - b.time) > (double)other->dt + 1e-6) gatesMatch = false;
+            if (a.kind == BOT_EVENT_RUN_START || a.kind == BOT_EVENT_LEVEL) {
+                startA = a.time;
+                startB = b.time;
+            }
+            if (a.kind == BOT_EVENT_GATE && std::fabs((a.time - startA) - (b.time - startB)) > (double)other->dt + 1e-6)
+                gatesMatch = false;
             agree++;
         }
         snprintf(line, sizeof(line), "1/%s s: the first %d events agree with the recording; gates within one frame",
