@@ -9,6 +9,7 @@
 #include "dev/campaign_checks.h"
 #include "dev/comic_checks.h"
 #include "dev/combat_checks.h"
+#include "dev/dev_check.h"
 #include "dev/display_checks.h"
 #include "dev/loot_checks.h"
 #include "dev/menu_checks.h"
@@ -29,23 +30,18 @@
 // Every embedded asset loads with a positive size, and a Windows-style path finds the shader.
 static int DevTestEmbedded()
 {
-    int passed = 0, failed = 0;
+    DevCheckTally tally{};
     for (const AssetEntry &entry : ASSET_TABLE) {
         int size = 0;
         unsigned char *data = LoadFileData(entry.path, &size);
-        bool ok = data && size > 0;
-        if (ok) printf("ok   %d %s (%d bytes)\n", entry.id, entry.path, size);
-        else printf("FAIL %d %s\n", entry.id, entry.path);
-        (ok ? passed : failed)++;
+        if (data && size > 0) DevCheckf(tally, true, "%d %s (%d bytes)", entry.id, entry.path, size);
+        else DevCheckf(tally, false, "%d %s", entry.id, entry.path);
         UnloadFileData(data);
     }
     char *scene = LoadFileText("C:\\arbitrary folder\\assets\\shaders\\scene.fs");
-    bool windowsPath = scene && strncmp(scene, "#version 330", 12) == 0;
-    printf("%s scene shader through a Windows path\n", windowsPath ? "ok  " : "FAIL");
-    (windowsPath ? passed : failed)++;
+    DevCheck(tally, scene && strncmp(scene, "#version 330", 12) == 0, "scene shader through a Windows path");
     UnloadFileText(scene);
-    printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }
 
 struct DevSelfCheck {

@@ -11,6 +11,7 @@
 //   [SECTION] Benchmarks
 #include "dev/mud_attack_checks.h"
 
+#include "dev/dev_check.h"
 #include "dev/mud_attack_scenes.h"
 #include "mud/mud_attack.h"
 #include "mud/mud_gait.h"
@@ -31,22 +32,6 @@
 // [SECTION] Helpers
 
 static const float RATES[3] = {30.0f, 60.0f, 144.0f};
-
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
-
-static int Finish(const Tally &tally)
-{
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
-}
 
 static std::unique_ptr<MudPool> NewPool()
 {
@@ -209,15 +194,15 @@ static MudScene FusionThreeOne(MudPool &pool) { return MudSceneFusion(pool, 3.0f
 
 int DevTestMerge()
 {
-    Tally tally{};
-    Check(tally, CheckLedgerPairs(), "ledger: mass and clay constant to 1e-5 through 1+1, 3+1, 2+2, 5+4");
-    Check(tally, CheckChain(), "ledger: a chain 1+1, +2, +3, +2 ends in one golem of 9 with the clay of all");
-    Check(tally, CheckInterruption(), "interruption: both bodies rest with their own clay and drawn size");
-    Check(tally, CheckCompatibility(), "compatibility: sums up to 9, no golem with one clod, no line through the shuttle");
-    Check(tally, CheckDirectorCaps(), "director: caps open without it, a walker refused at target 0 or when reached");
-    Check(tally, PhaseAtEveryRate(FusionThreeOne, MUD_ABSORBING, MUD_FUSION_SECONDS, 3.0f),
+    DevCheckTally tally{};
+    DevCheck(tally, CheckLedgerPairs(), "ledger: mass and clay constant to 1e-5 through 1+1, 3+1, 2+2, 5+4");
+    DevCheck(tally, CheckChain(), "ledger: a chain 1+1, +2, +3, +2 ends in one golem of 9 with the clay of all");
+    DevCheck(tally, CheckInterruption(), "interruption: both bodies rest with their own clay and drawn size");
+    DevCheck(tally, CheckCompatibility(), "compatibility: sums up to 9, no golem with one clod, no line through the shuttle");
+    DevCheck(tally, CheckDirectorCaps(), "director: caps open without it, a walker refused at target 0 or when reached");
+    DevCheck(tally, PhaseAtEveryRate(FusionThreeOne, MUD_ABSORBING, MUD_FUSION_SECONDS, 3.0f),
           "timing: a fusion lasts 1.05 s within one frame at 30, 60 and 144 Hz");
-    return Finish(tally);
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Evolution
@@ -261,12 +246,12 @@ static bool CheckWalksAfterwards()
 
 int DevTestEvolution()
 {
-    Tally tally{};
-    Check(tally, GrowsSmoothly(3.0f, 1.0f, false), "walker: 3+1 grows legs from 0 to 1 with no jump, at 30/60/144 Hz");
-    Check(tally, GrowsSmoothly(2.0f, 2.0f, false), "walker: 2+2 the same");
-    Check(tally, GrowsSmoothly(5.0f, 2.0f, true), "golem: 5+2 grows its torso and arms from 0 to 1 with no jump");
-    Check(tally, CheckWalksAfterwards(), "walker: a fused walker walks after its rest");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, GrowsSmoothly(3.0f, 1.0f, false), "walker: 3+1 grows legs from 0 to 1 with no jump, at 30/60/144 Hz");
+    DevCheck(tally, GrowsSmoothly(2.0f, 2.0f, false), "walker: 2+2 the same");
+    DevCheck(tally, GrowsSmoothly(5.0f, 2.0f, true), "golem: 5+2 grows its torso and arms from 0 to 1 with no jump");
+    DevCheck(tally, CheckWalksAfterwards(), "walker: a fused walker walks after its rest");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Attack
@@ -412,16 +397,16 @@ static MudScene Dash(MudPool &pool) { return MudSceneDash(pool); }
 
 int DevTestAttack()
 {
-    Tally tally{};
-    Check(tally, PhaseAtEveryRate(Dash, MUD_DASH_WINDUP, MUD_DASH_WINDUP_SECONDS, 3.0f), "dash: windup 1.15 s at 30/60/144 Hz");
-    Check(tally, CheckDash(), "dash: 5 m bun dashes ~0.70 s, ends 2 m past the locked spot, one latch run, at 30/60/144 Hz");
-    Check(tally, CheckDodge(), "dash: a dodging player is not followed; the dash keeps its line");
-    Check(tally, PhaseAtEveryRate(Dash, MUD_DASH_RECOVERY, MUD_DASH_RECOVERY_SECONDS, 4.0f), "dash: recovery 0.68 s");
-    Check(tally, CheckKick(), "kick: 0.75 / 0.2 / 0.45 s at 30/60/144 Hz, legs alternate");
-    Check(tally, CheckBoss(), "boss 0: a leap to a 6.5 m apex first, then a dash of at least 18 m");
-    Check(tally, CheckBossThroughBuns(), "boss 0: its dash passes through six buns without being cut");
-    Check(tally, CheckPause(), "pause: dt 0, -1, NaN, inf leave a pool of attackers byte-identical");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, PhaseAtEveryRate(Dash, MUD_DASH_WINDUP, MUD_DASH_WINDUP_SECONDS, 3.0f), "dash: windup 1.15 s at 30/60/144 Hz");
+    DevCheck(tally, CheckDash(), "dash: 5 m bun dashes ~0.70 s, ends 2 m past the locked spot, one latch run, at 30/60/144 Hz");
+    DevCheck(tally, CheckDodge(), "dash: a dodging player is not followed; the dash keeps its line");
+    DevCheck(tally, PhaseAtEveryRate(Dash, MUD_DASH_RECOVERY, MUD_DASH_RECOVERY_SECONDS, 4.0f), "dash: recovery 0.68 s");
+    DevCheck(tally, CheckKick(), "kick: 0.75 / 0.2 / 0.45 s at 30/60/144 Hz, legs alternate");
+    DevCheck(tally, CheckBoss(), "boss 0: a leap to a 6.5 m apex first, then a dash of at least 18 m");
+    DevCheck(tally, CheckBossThroughBuns(), "boss 0: its dash passes through six buns without being cut");
+    DevCheck(tally, CheckPause(), "pause: dt 0, -1, NaN, inf leave a pool of attackers byte-identical");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Golem
@@ -537,12 +522,12 @@ static bool CheckArmLag()
 
 int DevTestGolem()
 {
-    Tally tally{};
-    Check(tally, CheckPickupExclusive(), "pickup: of two golems beside one bun exactly one holds it, in either slot order");
-    Check(tally, CheckThrow(), "throw: lands 0.8 m past the locked spot, puddle 1.15 s, reassembly 1.1 s, same clay, 30/60/144 Hz");
-    Check(tally, CheckLongStep(), "throw: 0.2 s steps still release the bun, which lands and re-forms");
-    Check(tally, CheckArmLag(), "arms: lag opposite the turn, within 0.4 rad, the same at 30/60/144 Hz");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckPickupExclusive(), "pickup: of two golems beside one bun exactly one holds it, in either slot order");
+    DevCheck(tally, CheckThrow(), "throw: lands 0.8 m past the locked spot, puddle 1.15 s, reassembly 1.1 s, same clay, 30/60/144 Hz");
+    DevCheck(tally, CheckLongStep(), "throw: 0.2 s steps still release the bun, which lands and re-forms");
+    DevCheck(tally, CheckArmLag(), "arms: lag opposite the turn, within 0.4 rad, the same at 30/60/144 Hz");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Golem contact
@@ -644,13 +629,13 @@ static bool CheckJointsContained()
 
 int DevTestGolemContact()
 {
-    Tally tally{};
-    Check(tally, CheckPunchReach(), "punch: the hand reaches 2.55 R along the locked line, one latch run per strike");
-    Check(tally, CheckHeldInHand(), "held bun: sits in the simulated hand at the end of every update");
-    Check(tally, CheckFlightAtShuttle(), "flight: the sweep stops short of the shuttle and the bun splashes on the near side");
-    Check(tally, CheckPuddlesHarmless(), "puddle: a landed puddle never carries an active projectile");
-    Check(tally, CheckJointsContained(), "arms: every joint of 16 golems stays in the arena and out of the shuttle");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckPunchReach(), "punch: the hand reaches 2.55 R along the locked line, one latch run per strike");
+    DevCheck(tally, CheckHeldInHand(), "held bun: sits in the simulated hand at the end of every update");
+    DevCheck(tally, CheckFlightAtShuttle(), "flight: the sweep stops short of the shuttle and the bun splashes on the near side");
+    DevCheck(tally, CheckPuddlesHarmless(), "puddle: a landed puddle never carries an active projectile");
+    DevCheck(tally, CheckJointsContained(), "arms: every joint of 16 golems stays in the arena and out of the shuttle");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Benchmarks

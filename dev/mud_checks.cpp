@@ -6,6 +6,7 @@
 //   [SECTION] Benchmark
 #include "dev/mud_checks.h"
 
+#include "dev/dev_check.h"
 #include "mud/mud_gait.h"
 #include "mud/mud_pack.h"
 #include "mud/mud_pool.h"
@@ -60,16 +61,6 @@ static float WorstOverlap(const MudPool &pool)
 }
 
 // [SECTION] Self-checks
-
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
 
 static bool CheckReset()
 {
@@ -215,19 +206,18 @@ static bool CheckTileMasks()
 
 int DevTestMud()
 {
-    Tally tally{};
-    Check(tally, CheckReset(), "reset: defaults, empty queue, no owners");
-    Check(tally, CheckPause(), "pause: dt 0, -1, NaN, inf and a NaN player change no byte");
-    Check(tally, CheckDeterminism(), "determinism: the same inputs give the same bytes after 600 steps");
-    Check(tally, CheckSpawner(), "spawner: limit 32 fills exactly 32 slots, buried beyond 4.5 m, at 30/60/120 Hz");
-    Check(tally, CheckHopTiming(), "timing: birth ends at 2.2 s, tenth hop 13.2 s later, at 1/30, 1/60, 1/144, 0.05 s");
-    Check(tally, CheckCrowd(), "crowd: 30 buns around a standing player overlap by at most 0.05 m");
-    Check(tally, CheckGatherer(), "gatherer: exactly twenty buns, then a 1.95 m boss");
-    Check(tally, CheckTileMasks(), "tile masks: every body centre and landing point lists its slot");
-    Check(tally, sizeof(MudPoseBlockA) == 13824 && sizeof(MudPoseBlockB) == 15360 && sizeof(MudPackRecord) == 30336,
+    DevCheckTally tally{};
+    DevCheck(tally, CheckReset(), "reset: defaults, empty queue, no owners");
+    DevCheck(tally, CheckPause(), "pause: dt 0, -1, NaN, inf and a NaN player change no byte");
+    DevCheck(tally, CheckDeterminism(), "determinism: the same inputs give the same bytes after 600 steps");
+    DevCheck(tally, CheckSpawner(), "spawner: limit 32 fills exactly 32 slots, buried beyond 4.5 m, at 30/60/120 Hz");
+    DevCheck(tally, CheckHopTiming(), "timing: birth ends at 2.2 s, tenth hop 13.2 s later, at 1/30, 1/60, 1/144, 0.05 s");
+    DevCheck(tally, CheckCrowd(), "crowd: 30 buns around a standing player overlap by at most 0.05 m");
+    DevCheck(tally, CheckGatherer(), "gatherer: exactly twenty buns, then a 1.95 m boss");
+    DevCheck(tally, CheckTileMasks(), "tile masks: every body centre and landing point lists its slot");
+    DevCheck(tally, sizeof(MudPoseBlockA) == 13824 && sizeof(MudPoseBlockB) == 15360 && sizeof(MudPackRecord) == 30336,
           "blocks: MudPoseA 13824, MudPoseB 15360, record 30336 bytes");
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Benchmark

@@ -7,6 +7,7 @@
 //   [SECTION] Contact damage
 #include "dev/mud_wound_checks.h"
 
+#include "dev/dev_check.h"
 #include "mud/mud_contact.h"
 #include "mud/mud_gait.h"
 #include "mud/mud_shape.h"
@@ -26,22 +27,6 @@ static constexpr float PLAYER_R = 0.27f;
 static constexpr float METEOR_R = 0.58f;
 static const Vector3 FAR_PLAYER = {60.0f, 0.0f, 60.0f};
 static const float RATES[3] = {30.0f, 60.0f, 144.0f};
-
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
-
-static int Summary(const Tally &tally)
-{
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
-}
 
 // A pool that keeps still while stepped: no merging, no attacks.
 static std::unique_ptr<MudPool> QuietPool()
@@ -244,23 +229,23 @@ static bool CheckWaveClear()
 
 int DevTestDestruction()
 {
-    Tally tally{};
+    DevCheckTally tally{};
     auto soil = std::make_unique<Soil>();
     if (!SoilCreate(*soil)) {
-        Check(tally, false, "soil: grids allocated");
-        return Summary(tally);
+        DevCheck(tally, false, "soil: grids allocated");
+        return DevCheckFinish(tally);
     }
-    Check(tally, CheckLedger(*soil), "ledger: glancing meteor, cavity, side cut, split and a 40-body wave clear keep the clay");
-    Check(tally, CheckMaskBits(*soil), "mask: slots 0, 31, 32 and 47 hurt once, each its own bit");
-    Check(tally, CheckBossHitPoints(*soil), "boss: 3, 2 and 1 hit points for sphere, blade and plasma");
-    Check(tally, CheckRecoil(*soil), "cut: recoil away from the blade on either side, either way");
-    Check(tally, CheckChunkLanding(*soil), "chunks: the same landing point and time at 30 and 144 Hz");
-    Check(tally, CheckEmptyPrints(*soil), "corpse: an empty silhouette still presses its clay under the body");
-    Check(tally, CheckPlasmaThreshold(), "plasma: killed at 3 scorches or more");
-    Check(tally, CheckGuards(*soil), "guards: non-finite strikes and radii <= 0 change nothing");
-    Check(tally, CheckWaveClear(), "wave clear: every ordinary body dies unrewarded, bosses live");
+    DevCheck(tally, CheckLedger(*soil), "ledger: glancing meteor, cavity, side cut, split and a 40-body wave clear keep the clay");
+    DevCheck(tally, CheckMaskBits(*soil), "mask: slots 0, 31, 32 and 47 hurt once, each its own bit");
+    DevCheck(tally, CheckBossHitPoints(*soil), "boss: 3, 2 and 1 hit points for sphere, blade and plasma");
+    DevCheck(tally, CheckRecoil(*soil), "cut: recoil away from the blade on either side, either way");
+    DevCheck(tally, CheckChunkLanding(*soil), "chunks: the same landing point and time at 30 and 144 Hz");
+    DevCheck(tally, CheckEmptyPrints(*soil), "corpse: an empty silhouette still presses its clay under the body");
+    DevCheck(tally, CheckPlasmaThreshold(), "plasma: killed at 3 scorches or more");
+    DevCheck(tally, CheckGuards(*soil), "guards: non-finite strikes and radii <= 0 change nothing");
+    DevCheck(tally, CheckWaveClear(), "wave clear: every ordinary body dies unrewarded, bosses live");
     SoilRelease(*soil);
-    return Summary(tally);
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Contacts
@@ -356,14 +341,14 @@ static bool CheckFormless()
 
 int DevTestContacts()
 {
-    Tally tally{};
-    Check(tally, CheckFastCrossing(false), "crossing: a 10 m/s player grazing a bun is caught at 30, 60 and 144 Hz");
-    Check(tally, CheckFastCrossing(true), "crossing: a near miss is never touched");
-    Check(tally, CheckBodyCrossing(), "crossing: a body flung past a standing player at 18 m/s is caught");
-    Check(tally, CheckReadOnly(), "touch: the same answer twice, the pool byte-identical");
-    Check(tally, CheckCutBody(), "touch: a cut body only by its surviving clay");
-    Check(tally, CheckFormless(), "touch: buried, puddle, corpse and held bodies never");
-    return Summary(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckFastCrossing(false), "crossing: a 10 m/s player grazing a bun is caught at 30, 60 and 144 Hz");
+    DevCheck(tally, CheckFastCrossing(true), "crossing: a near miss is never touched");
+    DevCheck(tally, CheckBodyCrossing(), "crossing: a body flung past a standing player at 18 m/s is caught");
+    DevCheck(tally, CheckReadOnly(), "touch: the same answer twice, the pool byte-identical");
+    DevCheck(tally, CheckCutBody(), "touch: a cut body only by its surviving clay");
+    DevCheck(tally, CheckFormless(), "touch: buried, puddle, corpse and held bodies never");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Contact damage
@@ -456,11 +441,11 @@ static bool CheckDisabledAndInvalid()
 
 int DevTestContactDamage()
 {
-    Tally tally{};
-    Check(tally, CheckBossDash(0.0f, 1), "dash: an 18 m/s boss dash hits a standing player once at 30, 60 and 144 Hz");
-    Check(tally, CheckBossDash(3.2f, 0), "dash: a player off the locked line is never hit");
-    Check(tally, CheckKick(), "kick: the foot's cylinder rim hits, once per kick and once per update");
-    Check(tally, CheckProjectile(), "projectile: one thrown bun hurts once");
-    Check(tally, CheckDisabledAndInvalid(), "queries: false with attacks off or a non-finite player");
-    return Summary(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckBossDash(0.0f, 1), "dash: an 18 m/s boss dash hits a standing player once at 30, 60 and 144 Hz");
+    DevCheck(tally, CheckBossDash(3.2f, 0), "dash: a player off the locked line is never hit");
+    DevCheck(tally, CheckKick(), "kick: the foot's cylinder rim hits, once per kick and once per update");
+    DevCheck(tally, CheckProjectile(), "projectile: one thrown bun hurts once");
+    DevCheck(tally, CheckDisabledAndInvalid(), "queries: false with attacks off or a non-finite player");
+    return DevCheckFinish(tally);
 }

@@ -2,21 +2,12 @@
 
 #include "app/field.h"
 #include "campaign/shop.h"
+#include "dev/dev_check.h"
 #include "frontend/profile.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-struct ShopTally {
-    int passed, failed;
-};
-
-static void Check(ShopTally &tally, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    (ok ? tally.passed : tally.failed)++;
-}
 
 // The published price list, level by level.
 static const uint64_t SHOP_LIST[SHOP_UPGRADE_COUNT][10] = {
@@ -138,14 +129,13 @@ static bool EraseThenCloseStaysErased(Field &field)
 
 int DevTestShop()
 {
-    ShopTally tally{};
-    Check(tally, PricesMatchTheList(), "prices: the rule gives the published list; every upgrade bought out costs 5560");
-    Check(tally, RefusalsChangeNothing(), "refusals: one coin short or a bad id changes nothing; the exact price leaves 0");
-    Check(tally, StoredLevelsClamp(), "clamping: stored levels -1 and max + 3 count as 0 and max in prices and effects");
-    Check(tally, ButtonsBuyTheirCard(), "buttons: each buy button buys its own card, only when pressed; back only leaves");
+    DevCheckTally tally{};
+    DevCheck(tally, PricesMatchTheList(), "prices: the rule gives the published list; every upgrade bought out costs 5560");
+    DevCheck(tally, RefusalsChangeNothing(), "refusals: one coin short or a bad id changes nothing; the exact price leaves 0");
+    DevCheck(tally, StoredLevelsClamp(), "clamping: stored levels -1 and max + 3 count as 0 and max in prices and effects");
+    DevCheck(tally, ButtonsBuyTheirCard(), "buttons: each buy button buys its own card, only when pressed; back only leaves");
     auto field = std::make_unique<Field>();
-    Check(tally, PurchaseCarriesIntoTheNextRun(*field), "next run: a purchase between runs is in force and written back");
-    Check(tally, EraseThenCloseStaysErased(*field), "erase: a close right after an erase leaves the levels and coins at 0");
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    DevCheck(tally, PurchaseCarriesIntoTheNextRun(*field), "next run: a purchase between runs is in force and written back");
+    DevCheck(tally, EraseThenCloseStaysErased(*field), "erase: a close right after an erase leaves the levels and coins at 0");
+    return DevCheckFinish(tally);
 }

@@ -3,22 +3,13 @@
 // checks run on a soil of their own, so the ground the game reads is never touched.
 #include "dev/soil_checks.h"
 
+#include "dev/dev_check.h"
 #include "world/soil.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-struct Tally {
-    int passed, failed;
-};
-
-void Check(Tally &tally, const char *name, bool ok)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
 
 bool Near(double a, double b, double relative) { return std::fabs(a - b) <= relative * std::fabs(b); }
 
@@ -44,49 +35,40 @@ int DevTestSoil()
 {
     static Soil soil{};
     if (!SoilCreate(soil)) {
-        printf("FAIL soil grids could not be allocated\n0 passed, 1 failed\n");
-        return 1;
+        return DevCheckCannotBegin("soil grids could not be allocated");
     }
-    Tally tally = {0, 0};
+    DevCheckTally tally{};
 
     SoilDepositBlob(soil, {10.0f, 0.0f, -4.0f}, 2.5f, 1.2f, 0.6f, 0.2f);
-    Check(tally, "blob deposit: total and clods in the ground equal its amount",
-          SoilTotal(soil) == 2.5 && Near(SoilMassClods(soil), 2.5, 1e-5));
+    DevCheck(tally, SoilTotal(soil) == 2.5 && Near(SoilMassClods(soil), 2.5, 1e-5), "blob deposit: total and clods in the ground equal its amount");
 
     SoilDepositBlob(soil, {-20.0f, 0.0f, 30.0f}, 1e5f, 0.4f, 1.0f, 0.0f);
     float peak = SoilHeight(soil, -20.0f, 30.0f);
-    Check(tally, "height saturates below 0.18 m", peak <= 0.18f && peak > 0.179f && SoilMaxHeight(soil) <= 0.18f);
+    DevCheck(tally, peak <= 0.18f && peak > 0.179f && SoilMaxHeight(soil) <= 0.18f, "height saturates below 0.18 m");
 
-    Check(tally, "no height outside the arena or for NaN",
-          SoilHeight(soil, 128.5f, 0.0f) == 0.0f && SoilHeight(soil, NAN, 0.0f) == 0.0f &&
-              SoilMaxHeightIn(soil, 140.0f, -5.0f, 160.0f, 5.0f) == 0.0f);
+    DevCheck(tally, SoilHeight(soil, 128.5f, 0.0f) == 0.0f && SoilHeight(soil, NAN, 0.0f) == 0.0f &&
+              SoilMaxHeightIn(soil, 140.0f, -5.0f, 160.0f, 5.0f) == 0.0f, "no height outside the arena or for NaN");
 
-    Check(tally, "the bound covers the deposit", SoilMaxHeightIn(soil, -21.0f, 29.0f, -19.0f, 31.0f) >= peak);
+    DevCheck(tally, SoilMaxHeightIn(soil, -21.0f, 29.0f, -19.0f, 31.0f) >= peak, "the bound covers the deposit");
 
-    Check(tally, "walk at radius 2 keeps the clay in the ground",
-          WalkKeepsMass(soil, {0.0f, 0.0f, 0.0f}, {-6.0f, 0.0f, 0.05f}, {6.0f, 0.0f, 0.05f}, 2.0f, 10.0f));
-    Check(tally, "walk into the +x wall keeps the clay in the ground",
-          WalkKeepsMass(soil, {127.8f, 0.0f, 3.0f}, {116.0f, 0.0f, 3.1f}, {128.0f, 0.0f, 3.1f}, 2.0f, 1.8f));
+    DevCheck(tally, WalkKeepsMass(soil, {0.0f, 0.0f, 0.0f}, {-6.0f, 0.0f, 0.05f}, {6.0f, 0.0f, 0.05f}, 2.0f, 10.0f), "walk at radius 2 keeps the clay in the ground");
+    DevCheck(tally, WalkKeepsMass(soil, {127.8f, 0.0f, 3.0f}, {116.0f, 0.0f, 3.1f}, {128.0f, 0.0f, 3.1f}, 2.0f, 1.8f), "walk into the +x wall keeps the clay in the ground");
 
     SoilReset(soil);
     float zeros[17 * 17] = {};
     bool fallback = SoilDepositPattern(soil, {5.0f, 0.0f, 5.0f}, zeros, 17, 0.2f, 1.5f, 0.5f, 0.5f);
-    Check(tally, "an all-zero pattern still puts its clay into the ground",
-          fallback && SoilTotal(soil) == 1.5 && Near(SoilMassClods(soil), 1.5, 1e-5));
+    DevCheck(tally, fallback && SoilTotal(soil) == 1.5 && Near(SoilMassClods(soil), 1.5, 1e-5), "an all-zero pattern still puts its clay into the ground");
 
     SoilReset(soil);
     SoilPress(soil, {-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 1.0f, 1.8f, 0.016f);
-    Check(tally, "reset leaves no soil and presses change nothing",
-          SoilTotal(soil) == 0.0 && SoilMassClods(soil) == 0.0 && SoilMaxHeight(soil) == 0.0f);
+    DevCheck(tally, SoilTotal(soil) == 0.0 && SoilMassClods(soil) == 0.0 && SoilMaxHeight(soil) == 0.0f, "reset leaves no soil and presses change nothing");
 
     SoilMarkUploaded(soil);
     SoilDepositBlob(soil, {-127.0f, 0.0f, -127.0f}, 0.05f, 0.25f, 0.5f, 0.5f);
     SoilUploadRect rects[SOIL_UPLOAD_RECT_CAPACITY];
     int count = SoilUploadPlan(soil.blockDirty, rects);
-    Check(tally, "a corner deposit uploads one 32 x 32 block",
-          count == 1 && rects[0].x == 0 && rects[0].y == 0 && rects[0].width == 32 && rects[0].height == 32);
+    DevCheck(tally, count == 1 && rects[0].x == 0 && rects[0].y == 0 && rects[0].width == 32 && rects[0].height == 32, "a corner deposit uploads one 32 x 32 block");
 
     SoilRelease(soil);
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }

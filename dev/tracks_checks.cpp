@@ -3,6 +3,7 @@
 // fail its read-backs, so the checks see exactly what would have been painted where.
 #include "dev/tracks_checks.h"
 
+#include "dev/dev_check.h"
 #include "world/tracks.h"
 
 #include <cmath>
@@ -63,18 +64,7 @@ bool RecordingGpu(TrackAtlas &atlas, const TrackGpuOp &op)
     return true;
 }
 
-struct Tally {
-    int passed, failed;
-};
-
-void Check(Tally &tally, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (ok) tally.passed++;
-    else tally.failed++;
-}
-
-void CheckFollowTable(Tally &tally)
+void CheckFollowTable(DevCheckTally &tally)
 {
     struct Case {
         float corner, player, expected;
@@ -88,17 +78,17 @@ void CheckFollowTable(Tally &tally)
         {-32.0f, 127.7f, 64.0f, "follow: 127.7 gives 64"},
         {-32.0f, -127.7f, -128.0f, "follow: -127.7 gives -128"},
     };
-    for (const Case &c : cases) Check(tally, TrackFollowCorner(c.corner, c.player) == c.expected, c.what);
+    for (const Case &c : cases) DevCheck(tally, TrackFollowCorner(c.corner, c.player) == c.expected, c.what);
 
     TrackAtlas *atlas = new (std::nothrow) TrackAtlas();
     if (!atlas) {
-        Check(tally, false, "follow: atlas record");
+        DevCheck(tally, false, "follow: atlas record");
         return;
     }
     TrackAtlasReset(*atlas);
     TrackAtlasFollow(*atlas, {NAN, 0.0f, 50.0f});
     TrackAtlasFollow(*atlas, {50.0f, 0.0f, NAN});
-    Check(tally, atlas->origin.x == -32.0f && atlas->origin.y == -32.0f, "follow: NaN leaves the window unchanged");
+    DevCheck(tally, atlas->origin.x == -32.0f && atlas->origin.y == -32.0f, "follow: NaN leaves the window unchanged");
     int moves = 0;
     for (int frame = 0; frame < 600; frame++) {
         Vector2 before = atlas->origin;
@@ -108,17 +98,17 @@ void CheckFollowTable(Tally &tally)
     }
     char line[128];
     snprintf(line, sizeof(line), "follow: alternating 9.9 / 10.1 for 600 frames moves the window %d time(s)", moves);
-    Check(tally, moves <= 1, line);
+    DevCheck(tally, moves <= 1, line);
     delete atlas;
 }
 
 // `count` marks of `kind` without an update, the first overflow failing `failReads` read-backs.
-void CheckQueue(Tally &tally, int kind, int count, int failReads)
+void CheckQueue(DevCheckTally &tally, int kind, int count, int failReads)
 {
     TrackAtlas *atlas = new (std::nothrow) TrackAtlas();
     Recorder *r = new (std::nothrow) Recorder();
     if (!atlas || !r || count > MAX_MARKS || !TrackAtlasAttach(*atlas, RecordingGpu)) {
-        Check(tally, false, "queue: records");
+        DevCheck(tally, false, "queue: records");
         delete atlas;
         delete r;
         return;
@@ -154,7 +144,7 @@ void CheckQueue(Tally &tally, int kind, int count, int failReads)
     char line[160];
     snprintf(line, sizeof(line), "queue: %d %s prints without an update%s: %d tile paints missing, %d repeated, %d stray",
              count, kind == TRACK_STAMP_BOOT ? "boot" : "mud", failReads ? ", one read-back failing" : "", missing, twice, stray);
-    Check(tally, stored && !atlas->pending && missing == 0 && twice == 0 && stray == 0 && r->failReads == 0, line);
+    DevCheck(tally, stored && !atlas->pending && missing == 0 && twice == 0 && stray == 0 && r->failReads == 0, line);
     TrackAtlasDetach(*atlas);
     recorder = nullptr;
     delete atlas;
@@ -165,12 +155,11 @@ void CheckQueue(Tally &tally, int kind, int count, int failReads)
 
 int DevTestTracks()
 {
-    Tally tally{};
+    DevCheckTally tally{};
     CheckFollowTable(tally);
     CheckQueue(tally, TRACK_STAMP_BOOT, 257, 0);
     CheckQueue(tally, TRACK_STAMP_MUD, 513, 0);
     CheckQueue(tally, TRACK_STAMP_BOOT, 257, 1);
     CheckQueue(tally, TRACK_STAMP_MUD, 513, 1);
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }
