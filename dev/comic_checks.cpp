@@ -7,45 +7,44 @@
 #include "frontend/encyclopedia.h"
 
 #include <cmath>
-#include <cstdio>
-#include <initializer_list>
 
-namespace {
-
-// The first frame at `rate` on which the comic shows panel `panel` (or, with panel 4, is ready).
-int FrameOf(int rate, int panel)
+int ComicClockFrame(int rate, bool (*holds)(const ComicState &comic))
 {
     ComicState comic;
     ComicReset(comic);
     for (int frame = 1; frame <= 20 * rate; frame++) {
         ComicAdvance(comic, 1.0f / (float)rate, false, false);
-        if (panel < 4 ? comic.panel >= panel : ComicFinalReady(comic)) return frame;
+        if (holds(comic)) return frame;
     }
     return -1;
 }
 
-} // namespace
-
 int DevTestComic()
 {
     DevCheckTally t{};
-    char line[128];
-    for (int rate : {30, 60, 144}) {
+    for (int rate : COMIC_CLOCK_RATES) {
         bool exact = true;
-        for (int panel = 1; panel <= 4; panel++) exact = exact && FrameOf(rate, panel) == 3 * panel * rate;
-        snprintf(line, sizeof(line), "at %d Hz the panels appear at frames %d, %d, %d and the page is ready at %d", rate,
-                 FrameOf(rate, 1), FrameOf(rate, 2), FrameOf(rate, 3), FrameOf(rate, 4));
-        DevCheck(t, exact, line);
+        int frames[4] = {};
+        for (const ComicClockCase &c : COMIC_CLOCK_CASES) {
+            int frame = ComicClockFrame(rate, c.holds);
+            exact = exact && frame == c.seconds * rate;
+            // The line names the panels and the ready page.
+            if (c.seconds % 3 == 0) frames[c.seconds / 3 - 1] = frame;
+        }
+        DevCheckf(t, exact, "at %d Hz the panels appear at frames %d, %d, %d and the page is ready at %d", rate, frames[0],
+                  frames[1], frames[2], frames[3]);
     }
 
     ComicState comic;
     ComicReset(comic);
     ComicAdvance(comic, 0.7f, false, false);
-    ComicState before = comic;
-    ComicAdvance(comic, 0.0f, false, false);
-    ComicAdvance(comic, NAN, false, false);
-    ComicAdvance(comic, -1.0f, false, false);
-    DevCheck(t, comic.panel == before.panel && comic.clock == before.clock, "steps of 0, NaN and -1 change nothing");
+    bool still = true;
+    for (float dt : COMIC_BAD_STEPS) {
+        ComicState before = comic;
+        still = still && !ComicAdvance(comic, dt, false, false) && comic.panel == before.panel && comic.clock == before.clock &&
+                comic.finished == before.finished;
+    }
+    DevCheck(t, still, "steps of 0, NaN, -1 and the infinities change nothing");
     ComicReset(comic);
     ComicAdvance(comic, 10.0f, false, false);
     DevCheck(t, comic.panel == 3 && std::fabs(ComicTime(comic) - 1.0f) < 1e-6f, "one 10 s frame reaches panel 4 with 1 s kept");
