@@ -9,26 +9,20 @@
 #include <cstring>
 #include <memory>
 
-// The published price list, level by level.
-static const uint64_t SHOP_LIST[SHOP_UPGRADE_COUNT][10] = {
-    {25, 28, 31, 34, 37, 41, 45, 50, 55, 61}, {20, 22, 24, 26, 29, 32, 35, 39, 43, 47},
-    {50, 55, 61, 67, 74}, {30, 33, 36, 40, 44, 48, 53, 58, 64}, {1000, 1100},
-    {15, 17, 19, 21, 23, 25}, {40, 44, 48, 53, 58, 64, 70}, {150, 165, 182, 200, 220, 242},
-    {60, 66, 73, 80, 88},
-};
-
 static bool PricesMatchTheList()
 {
     ShopState state{};
     uint64_t wallet = 100000;
     for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
-        for (int n = 0; n < ShopMaxLevel(id); n++) {
-            if (ShopPrice(&state, id) != SHOP_LIST[id][n] || !ShopBuy(&state, id, &wallet)) return false;
+        const ShopPriceCase &list = SHOP_PRICE_CASES[id];
+        if (list.levels != ShopMaxLevel(id)) return false;
+        for (int n = 0; n < list.levels; n++) {
+            if (ShopPrice(&state, id) != list.price[n] || !ShopBuy(&state, id, &wallet)) return false;
         }
         uint64_t before = wallet;
         if (ShopPrice(&state, id) != 0 || ShopBuy(&state, id, &wallet) || wallet != before) return false;
     }
-    return 100000 - wallet == 5560;
+    return 100000 - wallet == SHOP_PRICE_TOTAL;
 }
 
 static bool RefusalsChangeNothing()
@@ -36,10 +30,10 @@ static bool RefusalsChangeNothing()
     bool ok = true;
     for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
         ShopState state{}, before{};
-        uint64_t wallet = SHOP_LIST[id][0] - 1;
-        ok = ok && !ShopBuy(&state, id, &wallet) && wallet == SHOP_LIST[id][0] - 1 &&
+        uint64_t wallet = SHOP_PRICE_CASES[id].price[0] - 1;
+        ok = ok && !ShopBuy(&state, id, &wallet) && wallet == SHOP_PRICE_CASES[id].price[0] - 1 &&
              memcmp(&state, &before, sizeof(state)) == 0;
-        wallet = SHOP_LIST[id][0];
+        wallet = SHOP_PRICE_CASES[id].price[0];
         ok = ok && ShopBuy(&state, id, &wallet) && wallet == 0 && state.level[id] == 1;
     }
     ShopState state{};
@@ -60,7 +54,7 @@ static bool StoredLevelsClamp()
     bool ok = true;
     for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
         ok = ok && ShopLevel(&low, id) == 0 && ShopLevel(&high, id) == ShopMaxLevel(id);
-        ok = ok && ShopPrice(&low, id) == SHOP_LIST[id][0] && ShopPrice(&high, id) == 0;
+        ok = ok && ShopPrice(&low, id) == SHOP_PRICE_CASES[id].price[0] && ShopPrice(&high, id) == 0;
     }
     ok = ok && ShopSpeedMultiplier(&low) == ShopSpeedMultiplier(&zero) &&
          ShopSpeedMultiplier(&high) == ShopSpeedMultiplier(&full) && ShopRevives(&high) == 2 &&
@@ -83,7 +77,7 @@ static bool ButtonsBuyTheirCard()
         ok = ok && !ShopClick(&state, &wallet, centre, false) && state.level[id] == 0;
         uint64_t before = wallet;
         ok = ok && !ShopClick(&state, &wallet, centre, true) && state.level[id] == 1 &&
-             before - wallet == SHOP_LIST[id][0];
+             before - wallet == SHOP_PRICE_CASES[id].price[0];
     }
     Rectangle back = SHOP_BACK_RECT;
     uint64_t before = wallet;
