@@ -22,22 +22,21 @@ void CountErrors(int level, const char *, va_list)
     if (level >= LOG_ERROR) errorLines++;
 }
 
-// One formed creature of `mass` 3 m east of the origin.
-void OneCreature(MudPool &pool, float mass)
+} // namespace
+
+void BestiaryOneCreature(MudPool &pool, float mass)
 {
     MudPoolReset(pool, 0);
     pool.count = 1;
     MudSlot &s = pool.slots[0];
     s.mass = mass;
     s.size = MUD_UNIT_SIZE;
-    s.legNorm = 1.0f;
+    s.legNorm = mass < 4.0f ? 1.0f : 1.0f / std::cbrt(mass);
     s.scale = {1.0f, 1.0f, 1.0f};
     s.position = {3.0f, 0.5f, 0.0f};
-    s.state = MUD_RESTING;
-    s.emergence = 1.0f;
+    s.state = mass < 4.0f ? MUD_RESTING : MUD_WALKING;
+    s.emergence = s.presence = 1.0f;
 }
-
-} // namespace
 
 int DevTestBestiary()
 {
@@ -45,32 +44,17 @@ int DevTestBestiary()
     std::unique_ptr<MudPool> pool(new MudPool);
     Vector3 origin = {0.0f, 0.0f, 0.0f};
 
-    OneCreature(*pool, 2.0f);
-    DevCheck(t, EncyclopediaSighted(*pool, origin, 5.0f) == 1, "a bun is sighted with no boss in the arena");
-    DevCheck(t, EncyclopediaSighted(*pool, origin, 2.9f) == 0, "a bun farther than the radius is not");
-    pool->slots[0].emergence = 0.04f;
-    DevCheck(t, EncyclopediaSighted(*pool, origin, 5.0f) == 0, "a creature still emerging below 0.045 is not");
-    OneCreature(*pool, 1.0f);
-    pool->slots[0].roller = 1;
-    pool->slots[0].emergence = 0.0f;
-    pool->slots[0].state = MUD_HOP_FLIGHT;
-    DevCheck(t, EncyclopediaSighted(*pool, origin, 5.0f) == 1 << 3, "a live roller sets bit 3");
-    bool bosses = true;
-    for (int b = 0; b < 3; b++) {
-        OneCreature(*pool, 3.0f + 3.0f * (float)b);
-        pool->slots[0].boss = 1;
-        pool->slots[0].bossIndex = b;
-        pool->slots[0].health = 10.0f;
-        bosses = bosses && EncyclopediaSighted(*pool, origin, 5.0f) == 1 << (4 + b);
+    for (const BestiarySightingCase &c : BESTIARY_SIGHTING_CASES) {
+        BestiaryOneCreature(*pool, c.mass);
+        c.bend(pool->slots[0]);
+        int32_t bits = EncyclopediaSighted(*pool, origin, c.radius);
+        DevCheckf(t, bits == c.bits, "sighting, %s: bits %#x (expected %#x)", c.name, (unsigned)bits, (unsigned)c.bits);
     }
-    DevCheck(t, bosses, "each boss sets its own bit");
-    pool->slots[0].bossIndex = 3;
-    DevCheck(t, EncyclopediaSighted(*pool, origin, 5.0f) == 0, "a boss numbered past the entries sets nothing");
 
     Profile profile;
     ProfileDefaults(profile);
     profile.discoveries = 0x80;
-    OneCreature(*pool, 5.0f);
+    BestiaryOneCreature(*pool, 5.0f);
     bool grew = EncyclopediaRecordSightings(profile, *pool, origin, 10.0f);
     DevCheck(t, grew && profile.discoveries == 2 && ProfileValid(profile, PROFILE_LEVEL_SECONDS),
           "recording keeps the discoveries within bits 0-6");
