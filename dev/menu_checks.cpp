@@ -101,14 +101,25 @@ int DevTestMenu()
     DevMenuIdle(d, 120);
     DevCheck(t, d.menu.cueSerial == 0 && d.menu.screen == MENU_SCREEN_MAIN, "a fresh menu stays silent on the main screen");
 
-    DevMenuPress(d, KEY_DOWN);
-    DevCheck(t, Focused(d, "Магазин") && d.menu.cueType == MENU_CUE_HOVER, "Down from \"Играть\" focuses \"Магазин\" with a hover cue");
-    DevMenuDriverReset(d, false, 1280.0f, 720.0f);
-    DevMenuPress(d, KEY_TAB, true);
-    DevCheck(t, Focused(d, "Выход"), "Shift+Tab from \"Играть\" wraps to \"Выход\"");
-    DevMenuDriverReset(d, false, 1280.0f, 720.0f);
-    DevMenuPress(d, KEY_UP);
-    DevCheck(t, Focused(d, "Выход"), "Up from \"Играть\" wraps to \"Выход\"");
+    // The keys as the player presses them, through the same device reading the game uses.
+    static const int KEYS[] = {KEY_DOWN, KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_TAB, KEY_TAB};
+    for (const MenuNavigationCase &c : MENU_NAVIGATION_CASES) {
+        DevMenuDriverReset(d, false, 1280.0f, 720.0f);
+        MenuShow(d.menu, c.screen);
+        bool opened = true;
+        if (c.dialog != 0) {
+            DevMenuPress(d, KEY_ESCAPE);   // Escape on the main menu opens the quit dialog
+            opened = d.menu.dialog == c.dialog && Focused(d, "Нет");
+        }
+        bool hovers = true;
+        for (int k = 0; k < c.stepCount; k++) {
+            int serial = d.menu.cueSerial;
+            DevMenuPress(d, KEYS[c.steps[k]], c.steps[k] == MENU_STEP_SHIFT_TAB);
+            hovers = hovers && d.menu.cueSerial == serial + 1 && d.menu.cueType == MENU_CUE_HOVER;
+        }
+        DevCheckf(t, opened && hovers && Focused(d, c.focused) && d.menu.keyboardMode,
+                  "focus, %s: \"%s\" with one hover cue a step", c.name, c.focused);
+    }
 
     DevMenuDriverReset(d, false, 1280.0f, 720.0f);
     DevMenuMouse(d, {300.0f, 270.0f}, false);
