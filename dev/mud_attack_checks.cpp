@@ -92,13 +92,76 @@ static bool PhaseAtEveryRate(MudScene (*setup)(MudPool &), int state, float seco
 
 // [SECTION] Merge
 
-// Fuses the scene's pair, checking both ledgers in every frame; the survivor or -1.
-static int FuseChecked(MudPool &pool, const MudScene &scene, float hz, bool *ledger)
+// A player far from every fusion scene: nobody dashes, nobody turns.
+static const Vector3 FAR_PLAYER = {60.0f, 0.0f, 60.0f};
+
+// A calm pool: no attacks, so the fusions are all that happens.
+static void CalmReset(MudPool &pool)
+{
+    MudPoolReset(pool, 0);
+    pool.attacksEnabled = 0;
+}
+
+// Places a body of `mass` touching slot `other` on its +x side.
+static int AddTouching(MudPool &pool, int other, float mass)
+{
+    const MudSlot &o = pool.slots[other];
+    float gap = (MudBodyRadius(o) + std::cbrt(mass) * MUD_UNIT_SIZE) * 1.05f;
+    return MudSceneAddBody(pool, o.position.x + gap, o.position.z, mass, MUD_UNIT_SIZE);
+}
+
+void MudFusionPairArrange(MudPool &pool, const MudFusionPairCase &c, int *i, int *j)
+{
+    CalmReset(pool);
+    *i = MudSceneAddBody(pool, 10.0f, 10.0f, c.a, 0.6f);
+    *j = *i >= 0 ? AddTouching(pool, *i, c.b) : -1;
+}
+
+void MudMergeCompatibilityArrange(MudPool &pool, const MudMergeCompatibilityCase &c, int *i, int *j)
+{
+    CalmReset(pool);
+    *i = MudSceneAddBody(pool, 0.0f, 30.0f, c.a, MUD_UNIT_SIZE);
+    *j = MudSceneAddBody(pool, 2.0f, 30.0f, c.b, MUD_UNIT_SIZE);
+    if (*i < 0 || *j < 0) return;
+    MudSlot &si = pool.slots[*i], &sj = pool.slots[*j];
+    switch (c.setup) {
+    case MUD_MERGE_BOSS:
+        si.boss = 1;
+        si.health = 24.0f;
+        break;
+    case MUD_MERGE_ROLLER: sj.roller = 1; break;
+    case MUD_MERGE_OFF: pool.mergeEnabled = 0; break;
+    case MUD_MERGE_DASHING: sj.state = MUD_DASH; break;
+    case MUD_MERGE_HELD: sj.state = MUD_HELD; break;
+    case MUD_MERGE_SHUTTLE_BETWEEN: MudPoolSetObstacle(pool, {1.0f, 0.0f, 30.0f}, 0.3f, 3.55f, true); break;
+    case MUD_MERGE_FOLLOWER: {
+        int g = MudSceneAddBody(pool, 20.0f, 30.0f, 1.0f, MUD_UNIT_SIZE);
+        if (g < 0) break;
+        pool.slots[g].boss = pool.slots[g].gatherer = 1;
+        pool.slots[g].health = 24.0f;
+        pool.slots[*j].leader = g;
+        break;
+    }
+    case MUD_MERGE_PLAIN: break;
+    }
+}
+
+void MudMergeDirectorArrange(MudPool &pool, const MudMergeDirectorCase &c, int *i, int *j)
+{
+    CalmReset(pool);
+    *i = MudSceneAddBody(pool, 0.0f, 30.0f, c.a, MUD_UNIT_SIZE);
+    *j = MudSceneAddBody(pool, 2.0f, 30.0f, c.b, MUD_UNIT_SIZE);
+    for (int k = 0; k < c.otherWalkers; k++) MudSceneAddBody(pool, -20.0f - 4.0f * (float)k, 30.0f, 4.0f, MUD_UNIT_SIZE);
+    MudPoolSetDirector(pool, c.buns, c.walkers, c.golems);
+}
+
+// Fuses the pair on the pool, checking both ledgers in every frame; the survivor or -1.
+static int FuseChecked(MudPool &pool, Vector3 player, float hz, bool *ledger)
 {
     double mass = TotalMass(pool), clay = TotalClay(pool);
     bool started = false;
     for (int f = 0; f < (int)(4.0f * hz); f++) {
-        MudPoolUpdate(pool, scene.player, 1.0f / hz);
+        MudPoolUpdate(pool, player, 1.0f / hz);
         if (!Near(TotalMass(pool), mass, 1e-5 * mass) || !Near(TotalClay(pool), clay, 1e-5 * clay)) *ledger = false;
         int fusing = 0, alive = -1;
         for (int i = 0; i < pool.count; i++) {
@@ -111,17 +174,15 @@ static int FuseChecked(MudPool &pool, const MudScene &scene, float hz, bool *led
     return -1;
 }
 
-static bool CheckLedgerPairs()
+static bool CheckLedgerPair(const MudFusionPairCase &c)
 {
-    const float pairs[4][2] = {{1, 1}, {3, 1}, {2, 2}, {5, 4}};
-    for (const float *pair : pairs) {
-        auto pool = NewPool();
-        MudScene scene = MudSceneFusion(*pool, pair[0], pair[1]);
-        bool ledger = true;
-        int survivor = FuseChecked(*pool, scene, 60.0f, &ledger);
-        if (!ledger || survivor < 0 || pool->slots[survivor].mass != pair[0] + pair[1]) return false;
-    }
-    return true;
+    auto pool = NewPool();
+    int i = -1, j = -1;
+    MudFusionPairArrange(*pool, c, &i, &j);
+    if (i < 0 || j < 0) return false;
+    bool ledger = true;
+    int survivor = FuseChecked(*pool, FAR_PLAYER, 60.0f, &ledger);
+    return ledger && survivor >= 0 && pool->slots[survivor].mass == c.a + c.b;
 }
 
 static bool CheckChain()
@@ -129,13 +190,13 @@ static bool CheckChain()
     auto pool = NewPool();
     MudScene scene = MudSceneFusion(*pool, 1.0f, 1.0f);
     bool ledger = true;
-    int body = FuseChecked(*pool, scene, 60.0f, &ledger);
+    int body = FuseChecked(*pool, scene.player, 60.0f, &ledger);
     for (float next : {2.0f, 3.0f, 2.0f}) {
         if (body < 0) return false;
         const MudSlot &s = pool->slots[body];
         float gap = (MudBodyRadius(s) + std::cbrt(next) * MUD_UNIT_SIZE) * 1.05f;
         MudSceneAddBody(*pool, s.position.x + gap, s.position.z, next, MUD_UNIT_SIZE);
-        body = FuseChecked(*pool, scene, 60.0f, &ledger);
+        body = FuseChecked(*pool, scene.player, 60.0f, &ledger);
     }
     return ledger && body >= 0 && pool->slots[body].mass == 9.0f && pool->slots[body].golemGrowth == 1.0f;
 }
@@ -156,38 +217,28 @@ static bool CheckInterruption()
            Near(MudBodyScale(b), scaleB, 1e-5);
 }
 
-static bool CheckCompatibility()
+static bool CheckCompatibility(const MudMergeCompatibilityCase &c)
 {
-    struct Case {
-        float a, b;
-        bool fuse;
-    };
-    const Case cases[] = {{1, 1, true}, {3, 1, true}, {2, 2, true}, {5, 4, true}, {5, 5, false}, {7, 1, false}, {7, 2, true}};
-    for (const Case &c : cases) {
-        auto pool = NewPool();
-        MudScene scene = MudSceneFusion(*pool, c.a, c.b);
-        if (MudMergeCompatible(*pool, scene.subject, scene.other) != c.fuse) return false;
-    }
     auto pool = NewPool();
-    MudScene scene = MudSceneFusion(*pool, 1.0f, 1.0f);
-    MudPoolSetObstacle(*pool, Vector3Lerp(pool->slots[scene.subject].position, pool->slots[scene.other].position, 0.5f), 0.2f,
-                       3.55f, true);
-    return !MudMergeCompatible(*pool, scene.subject, scene.other);
+    int i = -1, j = -1;
+    MudMergeCompatibilityArrange(*pool, c, &i, &j);
+    return i >= 0 && j >= 0 && MudMergeCompatible(*pool, i, j) == c.fuse && MudMergeCompatible(*pool, j, i) == c.fuse;
 }
 
-static bool CheckDirectorCaps()
+static bool CheckDirectorCap(const MudMergeDirectorCase &c)
+{
+    auto pool = NewPool();
+    int i = -1, j = -1;
+    MudMergeDirectorArrange(*pool, c, &i, &j);
+    return i >= 0 && j >= 0 && MudMergeCompatible(*pool, i, j) == c.fuse;
+}
+
+// Without a director the caps are open.
+static bool CheckNoDirector()
 {
     auto pool = NewPool();
     MudScene scene = MudSceneFusion(*pool, 2.0f, 2.0f);
-    bool open = MudMergeCompatible(*pool, scene.subject, scene.other);
-    MudPoolSetDirector(*pool, 10, 0, 0);
-    bool refused = !MudMergeCompatible(*pool, scene.subject, scene.other);
-    MudPoolSetDirector(*pool, 10, 1, 0);
-    bool allowed = MudMergeCompatible(*pool, scene.subject, scene.other);
-    MudSceneAddBody(*pool, -30.0f, 10.0f, 4.0f, MUD_UNIT_SIZE);
-    pool->formCountsValid = 0;
-    bool full = !MudMergeCompatible(*pool, scene.subject, scene.other);
-    return open && refused && allowed && full;
+    return MudMergeCompatible(*pool, scene.subject, scene.other);
 }
 
 static MudScene FusionThreeOne(MudPool &pool) { return MudSceneFusion(pool, 3.0f, 1.0f); }
@@ -195,11 +246,15 @@ static MudScene FusionThreeOne(MudPool &pool) { return MudSceneFusion(pool, 3.0f
 int DevTestMerge()
 {
     DevCheckTally tally{};
-    DevCheck(tally, CheckLedgerPairs(), "ledger: mass and clay constant to 1e-5 through 1+1, 3+1, 2+2, 5+4");
+    for (const MudFusionPairCase &c : MUD_FUSION_PAIR_CASES)
+        DevCheckf(tally, CheckLedgerPair(c), "ledger: mass and clay constant to 1e-5 through %g+%g", c.a, c.b);
     DevCheck(tally, CheckChain(), "ledger: a chain 1+1, +2, +3, +2 ends in one golem of 9 with the clay of all");
     DevCheck(tally, CheckInterruption(), "interruption: both bodies rest with their own clay and drawn size");
-    DevCheck(tally, CheckCompatibility(), "compatibility: sums up to 9, no golem with one clod, no line through the shuttle");
-    DevCheck(tally, CheckDirectorCaps(), "director: caps open without it, a walker refused at target 0 or when reached");
+    for (const MudMergeCompatibilityCase &c : MUD_MERGE_COMPATIBILITY_CASES)
+        DevCheckf(tally, CheckCompatibility(c), "compatibility, %s: %s, in either order", c.name, c.fuse ? "fuses" : "does not fuse");
+    DevCheck(tally, CheckNoDirector(), "director: without one the caps are open");
+    for (const MudMergeDirectorCase &c : MUD_MERGE_DIRECTOR_CASES)
+        DevCheckf(tally, CheckDirectorCap(c), "director, %s", c.name);
     DevCheck(tally, PhaseAtEveryRate(FusionThreeOne, MUD_ABSORBING, MUD_FUSION_SECONDS, 3.0f),
           "timing: a fusion lasts 1.05 s within one frame at 30, 60 and 144 Hz");
     return DevCheckFinish(tally);
