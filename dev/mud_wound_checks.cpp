@@ -386,29 +386,29 @@ static bool CheckReadOnly()
     return ok && SameBytes(*pool, *before);
 }
 
-static bool CheckCutBody()
+static bool CheckCutBody(const MudCutTouchCase &c)
 {
     auto pool = QuietPool();
-    int i = Place(*pool, 0.0f, 0.0f, 3.0f);
+    int i = MudSceneAddBody(*pool, 0.0f, 0.0f, 3.0f, MUD_UNIT_SIZE);
     MudSlot &s = pool->slots[i];
+    s.yaw = 0.0f;   // body x along world x
     float R = MudBodyRadius(s);
     s.wounds.planarCut = 1;
     s.wounds.cutPlane = {s.scale.x, 0.0f, 0.0f, -0.55f / R};
-    return !MudContactTouch(*pool, Feet(1.07f, 0.0f), Feet(1.07f, 0.0f), PLAYER_R) &&
-           MudContactTouch(*pool, Feet(0.7f, 0.0f), Feet(0.7f, 0.0f), PLAYER_R) &&
-           MudContactTouch(*pool, Feet(-1.2f, 0.0f), Feet(-1.2f, 0.0f), PLAYER_R);
+    return MudContactTouch(*pool, Feet(c.x, 0.0f), Feet(c.x, 0.0f), PLAYER_R) == c.touches;
 }
 
-static bool CheckFormless()
+static bool CheckTouch(const MudTouchCase &c)
 {
-    bool ok = true;
-    for (MudState state : {MUD_BURIED, MUD_PUDDLE, MUD_CORPSE, MUD_HELD}) {
-        auto pool = QuietPool();
-        int i = Place(*pool, 0.0f, 0.0f, 1.0f);
-        pool->slots[i].state = state;
-        ok = ok && !MudContactTouch(*pool, Feet(0.0f, 0.0f), Feet(0.0f, 0.0f), PLAYER_R);
-    }
-    return ok;
+    auto pool = QuietPool();
+    int i = MudSceneAddBody(*pool, 0.0f, 0.0f, 1.0f, MUD_UNIT_SIZE);
+    MudSlot &s = pool->slots[i];
+    s.state = c.state;
+    s.duration = 1.0f;
+    s.timer = c.timerShare;
+    s.position.y += c.lift;
+    s.previousPosition = s.position;
+    return MudContactTouch(*pool, Feet(0.5f, 0.0f), Feet(0.5f, 0.0f), PLAYER_R) == c.touches;
 }
 
 int DevTestContacts()
@@ -418,8 +418,11 @@ int DevTestContacts()
     DevCheck(tally, CheckFastCrossing(true), "crossing: a near miss is never touched");
     DevCheck(tally, CheckBodyCrossing(), "crossing: a body flung past a standing player at 18 m/s is caught");
     DevCheck(tally, CheckReadOnly(), "touch: the same answer twice, the pool byte-identical");
-    DevCheck(tally, CheckCutBody(), "touch: a cut body only by its surviving clay");
-    DevCheck(tally, CheckFormless(), "touch: buried, puddle, corpse and held bodies never");
+    for (const MudCutTouchCase &c : MUD_CUT_TOUCH_CASES)
+        DevCheckf(tally, CheckCutBody(c), "touch: a cut body only by its surviving clay, a player at x = %.2f %s", c.x,
+                  c.touches ? "touches" : "does not");
+    for (const MudTouchCase &c : MUD_TOUCH_CASES)
+        DevCheckf(tally, CheckTouch(c), "touch, %s: %s", c.name, c.touches ? "touches" : "never");
     return DevCheckFinish(tally);
 }
 

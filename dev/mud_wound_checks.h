@@ -59,6 +59,37 @@ inline constexpr MudInvalidStrikeCase MUD_INVALID_STRIKE_CASES[] = {
     {"NaN cut direction", {-3.0f, 1.0f, 0.0f}, {3.0f, 1.0f, 0.0f}, 0.5f, {MUD_CASE_NAN, 0.0f, 1.0f}},
 };
 
+// A one-clod bun at the origin in `state`, `timerShare` of the way through a 1 s phase and
+// lifted `lift` metres above its rest height: whether a player standing 0.5 m off its centre
+// touches it. Only formed bodies do.
+struct MudTouchCase {
+    const char *name;
+    MudState state;
+    float timerShare;
+    float lift;
+    bool touches;
+};
+
+inline constexpr MudTouchCase MUD_TOUCH_CASES[] = {
+    {"resting bun", MUD_RESTING, 0.0f, 0.0f, true},
+    {"buried", MUD_BURIED, 0.5f, 0.0f, false},
+    {"corpse", MUD_CORPSE, 0.1f, 0.0f, false},
+    {"puddle", MUD_PUDDLE, 0.5f, 0.0f, false},
+    {"held", MUD_HELD, 0.0f, 0.0f, false},
+    {"early reassembly", MUD_REASSEMBLY, 0.6f, 0.0f, false},
+    {"late reassembly", MUD_REASSEMBLY, 0.7f, 0.0f, true},
+    {"hovering above the head", MUD_HOP_FLIGHT, 0.5f, 2.6f, false},
+    {"hopping at head height", MUD_HOP_FLIGHT, 0.5f, 1.4f, true},
+};
+
+// A three-clod bun at the origin cut beyond x = 0.55 m: whether a player standing at x touches it.
+struct MudCutTouchCase {
+    float x;
+    bool touches;
+};
+
+inline constexpr MudCutTouchCase MUD_CUT_TOUCH_CASES[] = {{1.07f, false}, {0.70f, true}, {-1.2f, true}, {-1.45f, false}};
+
 // "--test-destruction": strikes, cuts, chunks and corpses; the clay ledger, hurt-once masks,
 // boss hit points and the input guards. One line per named check and "N passed, N failed";
 // 0 when all hold.
