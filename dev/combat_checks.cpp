@@ -248,34 +248,23 @@ int DevTestSpike()
 int DevTestHealth()
 {
     DevCheckTally tally{};
-    struct Case {
-        const char *name;
-        void (*prepare)(Health &);
-        int n;
-    } refused[] = {
-        {"immortal", [](Health &h) { h.immortal = true; }, 1},
-        {"less than a quarter", [](Health &) {}, 0},
-        {"dead", [](Health &h) { h.quarters = 0; }, 1},
-        {"invulnerable", [](Health &h) { h.invulnerableLeft = 0.01f; }, 4},
-    };
-    bool allRefused = true;
-    for (const Case &c : refused) {
+    for (const HealthBlowCase &c : HEALTH_BLOW_CASES) {
         Health h;
         HealthReset(h);
         c.prepare(h);
         Health before = h;
-        allRefused = allRefused && !HealthDamage(h, c.n) && memcmp(&h, &before, sizeof(Health)) == 0;
+        bool landed = HealthDamage(h, c.quarters);
+        bool kept = landed || memcmp(&h, &before, sizeof(Health)) == 0;
+        DevCheckf(tally, landed == c.lands && kept && h.quarters >= 0, "blow of %d quarter(s), %s: %s", c.quarters, c.name,
+                  c.lands ? "lands" : "changes nothing");
     }
-    DevCheck(tally, allRefused, "blows while immortal, of less than a quarter, while dead or invulnerable change nothing");
     Health h;
     HealthReset(h);
     bool meteor = HealthDamage(h, HEALTH_OWN_BLOW), contact = HealthHit(h);
     DevCheck(tally, meteor && !contact && h.quarters == 16, "a meteor and a contact in one frame: one blow");
 
-    char name[160];
-    const int secondBlow[3] = {27, 54, 130}, quarter[3] = {450, 900, 2160};
-    for (int r = 0; r < 3; r++) {
-        float dt = 1.0f / RATES[r];
+    for (const HealthRateCase &c : HEALTH_RATE_CASES) {
+        float dt = 1.0f / c.rate;
         HealthReset(h);
         HealthHit(h);
         int frame = 0;
@@ -284,8 +273,7 @@ int DevTestHealth()
             HealthUpdate(h, dt);
             landed = HealthHit(h);
         }
-        snprintf(name, sizeof(name), "%.0f Hz: a persistent contact lands its second blow at frame %d", RATES[r], frame);
-        DevCheck(tally, frame == secondBlow[r], name);
+        DevCheckf(tally, frame == c.secondBlowFrame, "%.0f Hz: a persistent contact lands its second blow at frame %d", c.rate, frame);
 
         HealthReset(h);
         h.quarters = 10;
@@ -294,8 +282,7 @@ int DevTestHealth()
             HealthUpdate(h, dt);
             HealthRegenerate(h, 60.0f, dt);
         }
-        snprintf(name, sizeof(name), "%.0f Hz: regeneration at 60 s per heart adds a quarter at frame %d", RATES[r], frame);
-        DevCheck(tally, frame == quarter[r], name);
+        DevCheckf(tally, frame == c.quarterFrame, "%.0f Hz: regeneration at 60 s per heart adds a quarter at frame %d", c.rate, frame);
     }
     return DevCheckFinish(tally);
 }

@@ -4,6 +4,7 @@
 
 #include "mud/mud_pack.h"
 #include "mud/mud_pool.h"
+#include "player/health.h"
 #include "player/meteor.h"
 #include "player/spike.h"
 #include "player/support.h"
@@ -17,6 +18,35 @@ int DevTestMeteor();
 // "--test-spike": the blade's 1.25 m rise, 25 m range, return and hover, cuts once each way,
 // the player struck only on the return, a 5 s update against 300, the queue's 32, invalid steps.
 int DevTestSpike();
+// A blow of `quarters` on fresh hearts prepared by `prepare`: whether it lands. One that does
+// not changes no byte. Shared with tests/player/health_test.cpp.
+struct HealthBlowCase {
+    const char *name;
+    void (*prepare)(Health &health);
+    int quarters;
+    bool lands;
+};
+
+inline constexpr HealthBlowCase HEALTH_BLOW_CASES[] = {
+    {"full health", [](Health &) {}, 1, true},
+    {"immortal", [](Health &h) { h.immortal = true; }, 1, false},
+    {"less than a quarter", [](Health &) {}, 0, false},
+    {"dead", [](Health &h) { h.quarters = 0; }, 1, false},
+    {"invulnerable", [](Health &h) { h.invulnerableLeft = 0.01f; }, 4, false},
+    {"more than is left", [](Health &h) { h.quarters = 3; }, 4, true},
+};
+
+// At each frame rate: the frame on which a persistent contact lands its second blow (the first
+// after 0.9 s of steps), and the one on which regeneration at 60 s per heart adds a quarter
+// (the first after 15 s of steps).
+struct HealthRateCase {
+    float rate;
+    int secondBlowFrame;
+    int quarterFrame;
+};
+
+inline constexpr HealthRateCase HEALTH_RATE_CASES[] = {{30.0f, 27, 450}, {60.0f, 54, 900}, {144.0f, 130, 2160}};
+
 // "--test-health": blows against invulnerability, immortality and death, the second blow of a
 // persistent contact and regeneration's quarters on their frames at 30, 60 and 144 Hz.
 int DevTestHealth();
