@@ -158,11 +158,10 @@ int DevTestSpike()
     const Vector3 origin = {2.0f, 0.0f, -3.0f}, direction = {0.6f, 0.0f, 0.8f};
     for (float rate : RATES) {
         float dt = 1.0f / rate;
-        for (bool wall : {false, true}) {
+        for (const SpikeRunCase &c : SPIKE_RUN_CASES) {
             auto pool = QuietPool();
             SpikeSystem system{};
-            Vector3 from = wall ? Vector3{120.0f, 0.0f, 0.0f} : origin, along = wall ? Vector3{1.0f, 0.0f, 0.0f} : direction;
-            SpikeLaunch(system, from, along);
+            SpikeLaunch(system, c.origin, c.direction);
             SpikeUpdate(system, *pool, *soil, FAR_PLAYER, FAR_PLAYER, dt);
             const Spike &b = system.slots[0];
             Vector3 start = b.origin;
@@ -177,13 +176,11 @@ int DevTestSpike()
                     farthest = std::fmax(farthest, LengthXZ(system.segments[k].to - start));
             }
             bool home = last.x == start.x && last.z == start.z && system.completed == 1;
-            if (!wall) {
-                snprintf(name, sizeof(name), "%.0f Hz: the blade rises 1.25 m out, runs 25 m at most, hovers, returns to its origin", rate);
-                DevCheck(tally, std::fabs(first - 1.25f) < 1e-4f && std::fabs(farthest - 25.0f) < 1e-3f && farthest <= 25.0f && hovered && home, name);
-            } else {
-                snprintf(name, sizeof(name), "%.0f Hz: stopped by the edge at 7.2 m it does not hover and still returns", rate);
-                DevCheck(tally, std::fabs(farthest - 7.2f) < 1e-3f && !hovered && home, name);
-            }
+            DevCheckf(tally,
+                      std::fabs(first - std::fmin(1.25f, c.range)) < 1e-4f && std::fabs(farthest - c.range) < 1e-3f && farthest <= 25.0f &&
+                          hovered == c.hovers && home,
+                      "%.0f Hz, %s: the blade rises %.2f m out, runs %.1f m, %s, returns to its origin", rate, c.name,
+                      std::fmin(1.25f, c.range), c.range, c.hovers ? "hovers" : "does not hover");
         }
 
         auto pool = QuietPool();

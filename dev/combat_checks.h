@@ -15,6 +15,23 @@ struct Soil;
 // long step against short ones, the queue's 64, invalid steps. One line per named check and
 // "N passed, N failed"; 0 when all hold.
 int DevTestMeteor();
+// A blade launched from `origin` along `direction`: it rises min(1.25 m, range) out, runs
+// `range` at most (25 m on open ground, the free distance before an edge), hovers only at full
+// range, and ends exactly at its origin, at every frame rate. Shared with
+// tests/player/spike_test.cpp.
+struct SpikeRunCase {
+    const char *name;
+    Vector3 origin, direction;
+    float range;
+    bool hovers;
+};
+
+inline constexpr SpikeRunCase SPIKE_RUN_CASES[] = {
+    {"open ground", {2.0f, 0.0f, -3.0f}, {0.6f, 0.0f, 0.8f}, 25.0f, true},
+    {"wall at 7.2 m", {120.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 7.2f, false},
+    {"wall at 0.5 m", {0.0f, 0.0f, -126.7f}, {0.0f, 0.0f, -1.0f}, 0.5f, false},
+};
+
 // "--test-spike": the blade's 1.25 m rise, 25 m range, return and hover, cuts once each way,
 // the player struck only on the return, a 5 s update against 300, the queue's 32, invalid steps.
 int DevTestSpike();
