@@ -353,14 +353,20 @@ int DevTestSupport()
     DevCheck(tally, s.boltHits == 1 && pool->slots[nearer].scorch == 1.0f && pool->slots[far].scorch == 0.0f,
           "a bolt aimed past a nearer body hits the nearer one");
 
-    SupportReset(s);
-    s.bolts[0].position = s.bolts[0].previous = {127.0f, 1.5f, 3.0f};
-    s.bolts[0].velocity = {SUPPORT_BOLT_SPEED, 0.0f, 0.0f};
-    s.bolts[0].active = 1;
-    auto empty = QuietPool();
-    for (int frame = 0; frame < 10 && s.bolts[0].active; frame++) SupportUpdate(s, *empty, {0.0f, 0.0f, 0.0f}, 1.0f / 60.0f, 0.0f, 0.0f);
-    DevCheck(tally, !s.bolts[0].active && std::fabs(ArenaSignedDistance(s.impacts[0].position.x, s.impacts[0].position.z) + SUPPORT_BOLT_RADIUS) < 0.01f,
-          "a bolt stops at the wall");
+    for (const SupportBoltCase &c : SUPPORT_BOLT_CASES) {
+        SupportReset(s);
+        s.bolts[0].position = s.bolts[0].previous = c.at;
+        s.bolts[0].velocity = c.velocity;
+        s.bolts[0].active = 1;
+        auto empty = QuietPool();
+        for (int frame = 0; frame < 10 && s.bolts[0].active; frame++) SupportUpdate(s, *empty, {0.0f, 0.0f, 0.0f}, 1.0f / 60.0f, 0.0f, 0.0f);
+        Vector3 end = s.impacts[0].position;
+        float ground = TerrainHeight(end.x, end.z);
+        bool on = c.wall ? std::fabs(ArenaSignedDistance(end.x, end.z) + SUPPORT_BOLT_RADIUS) < 0.01f
+                         : std::fabs(end.y - ground - 0.035f) < 0.01f;
+        DevCheckf(tally, !s.bolts[0].active && s.impactNext == 1 && ArenaContainsCircle(end, SUPPORT_BOLT_RADIUS) && end.y >= ground && on,
+                  "a bolt stops at the %s", c.name);
+    }
 
     SupportReset(s);
     pool = QuietPool();

@@ -67,6 +67,22 @@ inline constexpr HealthRateCase HEALTH_RATE_CASES[] = {{30.0f, 27, 450}, {60.0f,
 // "--test-health": blows against invulnerability, immortality and death, the second blow of a
 // persistent contact and regeneration's quarters on their frames at 30, 60 and 144 Hz.
 int DevTestHealth();
+// A bolt placed at `at` flying at `velocity` over an empty arena: it stops on the wall (its
+// edge at the arena's boundary) or on the ground (its centre 0.035 m above it), never beyond.
+// Shared with tests/player/support_test.cpp.
+struct SupportBoltCase {
+    const char *name;
+    Vector3 at, velocity;
+    bool wall;
+};
+
+inline constexpr SupportBoltCase SUPPORT_BOLT_CASES[] = {
+    {"+x wall", {127.0f, 1.5f, 3.0f}, {18.0f, 0.0f, 0.0f}, true},
+    {"-z wall, slanting", {10.0f, 1.5f, -127.0f}, {6.0f, 0.0f, -16.9706f}, true},
+    {"ground", {0.0f, 1.0f, 0.0f}, {3.0f, -17.7482f, 0.0f}, false},
+    {"ground, steep", {-20.0f, 2.0f, 7.0f}, {0.0f, -18.0f, 0.4f}, false},
+};
+
 // "--test-support": the drone's and the repel's schedules at three rates, what a pulse moves,
 // where bolts end, both aids off, invalid steps.
 int DevTestSupport();
