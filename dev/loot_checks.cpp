@@ -98,18 +98,12 @@ struct Loot {
 
 static void CheckRewards(DevCheckTally &tally)
 {
-    bool ok = true;
-    EyeCoinsReward bun = EyeCoinsRewardFor(1.0f, 0.9f, false, false);
-    ok = ok && bun.eyes == 2 && bun.value == 1;
-    for (int m = 2; m <= 9; m++) {
-        EyeCoinsReward r = EyeCoinsRewardFor((float)m, 0.9f, false, false);
-        ok = ok && r.eyes == 1 && r.value == 2u * (uint32_t)m;
+    for (const LootRewardCase &c : LOOT_REWARD_CASES) {
+        EyeCoinsReward r = EyeCoinsRewardFor(c.mass, 1.0f, c.roller, c.boss);
+        bool sized = r.size >= (r.eyes == 1 ? 0.18f : 0.10f) && r.size <= (r.eyes == 1 ? 0.28f : 0.22f);
+        DevCheckf(tally, r.eyes == c.eyes && r.value == c.value && sized, "reward: %s of mass %g leaves %u eye(s) of %u",
+                  c.boss ? "a boss" : (c.roller ? "a roller" : "a body"), c.mass, c.eyes, c.value);
     }
-    EyeCoinsReward roller = EyeCoinsRewardFor(1.0f, 0.9f, true, false), boss = EyeCoinsRewardFor(50.0f, 2.0f, false, true);
-    ok = ok && roller.eyes == 10 && roller.value == 1 && boss.eyes == 2 && boss.value == 1;
-    EyeCoinsReward nan = EyeCoinsRewardFor(NAN, 0.9f, false, false);
-    ok = ok && nan.eyes == 2 && nan.value == 1;
-    DevCheck(tally, ok, "reward table: a bun 2 eyes of 1, masses 2..9 one eye of 4..18, a roller 10 of 1, a boss 2 of 1");
 }
 
 static void CheckIncome(DevCheckTally &tally)
