@@ -5,7 +5,10 @@
 # - a file of world/, mud/, player/, campaign/, audio/ or frontend/ that is not a window or GL
 #   file never includes rlgl.h, glad.h, a render/, hud/ or app/ header;
 # - no file that goes into the simulation library (every .cpp without such a suffix, in any
-#   folder) names a GL, drawing or window function.
+#   folder) names a GL, drawing or window function;
+# - the game never includes the developer modes: no file of common/, world/, mud/, player/,
+#   campaign/, render/, hud/, audio/ or frontend/ includes a dev/ header (the dev library links
+#   the game, never the reverse; app/ reaches dev/ only through the loop's developer hooks).
 # Prints one line per offence and exits 1 if there is any.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -29,6 +32,15 @@ for dir in world mud player campaign audio frontend; do
     while IFS= read -r line; do
       report "$file includes ${line#*#include }"
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((rlgl|external/glad|glad)\.h|(render|hud|app)/[^">]*)[">]' "$file")
+  done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
+done
+
+for dir in common world mud player campaign render hud audio frontend; do
+  [ -d "$dir" ] || continue
+  while IFS= read -r file; do
+    while IFS= read -r line; do
+      report "$file includes ${line#*#include } from the developer modes"
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]dev/[^">]*[">]' "$file")
   done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
 done
 
