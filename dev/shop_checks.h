@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// The published prices of one upgrade, level by level.
+// The prices of one upgrade, level by level, as the shop lists them.
 struct ShopPriceCase {
     int levels;
     uint64_t price[10];
