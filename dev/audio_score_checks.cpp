@@ -7,6 +7,7 @@
 #include "dev/audio_score_checks.h"
 
 #include "audio/audio_engine.h"
+#include "dev/dev_check.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -151,15 +152,6 @@ void DevAudioScoreDump(const Score &score)
 
 namespace {
 
-struct Checks {
-    int passed = 0, failed = 0;
-    void Check(bool ok, const char *name, const char *detail = "")
-    {
-        std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", name, detail[0] ? ": " : "", detail);
-        (ok ? passed : failed)++;
-    }
-};
-
 // The music notes the engine starts in `seconds` of play with danger and a boss, as a hash.
 uint64_t PlayHash(uint32_t seed, float seconds, uint32_t block, uint32_t &notes)
 {
@@ -186,7 +178,7 @@ uint64_t PlayHash(uint32_t seed, float seconds, uint32_t block, uint32_t &notes)
 
 int DevTestAudioScore()
 {
-    Checks c;
+    DevCheckTally c{};
     char detail[640] = "";
     auto score = std::make_unique<Score>();
 
@@ -204,7 +196,7 @@ int DevTestAudioScore()
             }
         }
         std::snprintf(detail, sizeof detail, "%d of 324 voiced, %d within the rules%s%s", voiced, valid, first[0] ? "; " : "", first);
-        c.Check(voiced == 324 && valid == 324, "every key and harmonic route has a closed pad voicing", detail);
+        DevCheckDetail(c, voiced == 324 && valid == 324, "every key and harmonic route has a closed pad voicing", detail);
     }
 
     {
@@ -227,7 +219,7 @@ int DevTestAudioScore()
         std::snprintf(detail, sizeof detail, "%u seeds, %u broken, %u unvoiced, keys %d/%d/%d/%d%s%s", seeds, bad, unvoiced, keys[0],
                       keys[1], keys[2], keys[3], bad ? "; first " : "", bad ? why : "");
         (void)firstBad;
-        c.Check(bad == 0 && unvoiced == 0, "every composed score keeps its ranges, gates and intervals", detail);
+        DevCheckDetail(c, bad == 0 && unvoiced == 0, "every composed score keeps its ranges, gates and intervals", detail);
     }
 
     {
@@ -239,7 +231,7 @@ int DevTestAudioScore()
             ScoreCompose(*again, seed);
             same = same && std::memcmp(score.get(), again.get(), sizeof(Score)) == 0;
         }
-        c.Check(same, "the same seed composes a byte-identical score");
+        DevCheck(c, same, "the same seed composes a byte-identical score");
     }
 
     {
@@ -248,12 +240,11 @@ int DevTestAudioScore()
         uint64_t other = PlayHash(1906723732u, 6.0f, 512, n3);
         std::snprintf(detail, sizeof detail, "%u notes, hash %016llx, other seed %016llx", n1, (unsigned long long)a,
                       (unsigned long long)other);
-        c.Check(n1 > 100 && a == b && n1 == n2 && a != other, "the same seed starts the same music notes, another seed others",
-                detail);
+        DevCheckDetail(c, n1 > 100 && a == b && n1 == n2 && a != other,
+                       "the same seed starts the same music notes, another seed others", detail);
     }
 
     ScoreCompose(*score, 1906723731u);
     DevAudioScoreDump(*score);
-    std::printf("%d passed, %d failed\n", c.passed, c.failed);
-    return c.failed == 0 ? 0 : 1;
+    return DevCheckFinish(c);
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "dev/dev_run.h"
+#include "dev/dev_stage_state.h"
 #include "mud/mud_pack.h"
 
 #include <cstdint>
@@ -54,9 +55,6 @@ enum DevStageHook : uint8_t {
 constexpr int DEV_STAGE_EVENT_CAPACITY = 256;
 constexpr int DEV_STAGE_SHOT_CAPACITY = 32;
 constexpr int DEV_STAGE_REPORT_CAPACITY = 6144;
-constexpr int DEV_STAGE_MARK_CAPACITY = 16;
-constexpr int DEV_STAGE_COUNTERS = 16;
-constexpr int DEV_STAGE_VALUES = 32;
 constexpr int DEV_STAGE_CUE_CAPACITY = 128;
 
 // A picture of the window taken at the end of one frame: artifacts/<name>.png.
@@ -95,14 +93,12 @@ struct DevStage {
                                // and pictures asked for now start here
     bool done;                 // the sequence is over: the run may end after this frame
 
-    // The sequence: which step it is in, since when, and the slots it follows.
+    // The sequence: which step it is in, since when, and the pool slots it follows by role
+    // (-1 for none).
     int step;
     int stepFrame;
     int slots[4];
-    int count[DEV_STAGE_COUNTERS];   // per-stage counters
-    float value[DEV_STAGE_VALUES];   // per-stage measurements
-    Vector3 mark[DEV_STAGE_MARK_CAPACITY];  // per-stage remembered points
-    double ledger[4];          // per-stage sums (mass, clay, soil)
+    DevStageState state;       // the stage kind's own record, its member of the same name
 
     DevEvent events[DEV_STAGE_EVENT_CAPACITY];  // the script, appended to as the run goes
     int eventCount;

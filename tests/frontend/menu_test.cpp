@@ -14,6 +14,7 @@
 
 #include "audio/audio_publish.h"
 #include "campaign/shop.h"
+#include "dev/menu_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,38 +28,15 @@
 
 // [SECTION] Focus navigation
 
-// Keys pressed from a screen's first control, and the control they leave focused.
+// Keys pressed from a screen's first control, and the control they leave focused (the menu
+// self-check's rows).
 TEST(MenuNavigation, KeysMoveTheFocusAndWrapBothWays)
 {
     struct Key {
         int x, y, tab;
     };
-    struct Row {
-        const char *name;
-        int screen, dialog;
-        std::vector<Key> keys;
-        const char *focused;
-    };
-    const Key DOWN{0, 1, 0}, UP{0, -1, 0}, LEFT{-1, 0, 0}, RIGHT{1, 0, 0}, TAB{0, 0, 1}, SHIFT_TAB{0, 0, -1};
-    const std::vector<Row> rows = {
-        {"down from Играть", MENU_SCREEN_MAIN, 0, {DOWN}, "Магазин"},
-        {"down twice", MENU_SCREEN_MAIN, 0, {DOWN, DOWN}, "Энциклопедия"},
-        {"down from Выход wraps", MENU_SCREEN_MAIN, 0, {DOWN, DOWN, DOWN, DOWN, DOWN}, "Играть"},
-        {"up from Играть wraps", MENU_SCREEN_MAIN, 0, {UP}, "Выход"},
-        {"shift+tab from Играть wraps", MENU_SCREEN_MAIN, 0, {SHIFT_TAB}, "Выход"},
-        {"shift+tab twice", MENU_SCREEN_MAIN, 0, {SHIFT_TAB, SHIFT_TAB}, "Настройки"},
-        {"tab round the list", MENU_SCREEN_MAIN, 0, {TAB, TAB, TAB, TAB, TAB}, "Играть"},
-        {"pause up wraps", MENU_SCREEN_PAUSE, 0, {UP}, "Меню"},
-        {"pause down", MENU_SCREEN_PAUSE, 0, {DOWN}, "Настройки"},
-        {"shop right follows the row", MENU_SCREEN_SHOP, 0, {RIGHT}, "Быстрый шаг"},
-        {"shop down follows the column", MENU_SCREEN_SHOP, 0, {DOWN, DOWN}, "Отпугивание"},
-        {"shop bottom row down reaches Назад", MENU_SCREEN_SHOP, 0, {DOWN, DOWN, DOWN}, "Назад"},
-        {"shop up from Назад", MENU_SCREEN_SHOP, 0, {SHIFT_TAB, UP}, "Магнит"},
-        {"shop up from the first card wraps", MENU_SCREEN_SHOP, 0, {UP}, "Назад"},
-        {"dialog opens on Нет, left reaches Да", MENU_SCREEN_MAIN, MENU_DIALOG_QUIT, {LEFT}, "Да"},
-        {"dialog right wraps to Да", MENU_SCREEN_MAIN, MENU_DIALOG_QUIT, {RIGHT}, "Да"},
-    };
-    for (const Row &row : rows) {
+    const Key KEYS[] = {{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const MenuNavigationCase &row : MENU_NAVIGATION_CASES) {
         MenuRig rig;
         MenuShow(rig.menu, row.screen);
         if (row.dialog != 0) {
@@ -66,9 +44,10 @@ TEST(MenuNavigation, KeysMoveTheFocusAndWrapBothWays)
             ASSERT_EQ(rig.menu.dialog, row.dialog) << row.name;
             ASSERT_EQ(rig.Focused(), "Нет") << row.name;
         }
-        for (const Key &k : row.keys) {
+        for (int k = 0; k < row.stepCount; k++) {
+            const Key &key = KEYS[row.steps[k]];
             int serial = rig.menu.cueSerial;
-            rig.Step(k.x, k.y, k.tab);
+            rig.Step(key.x, key.y, key.tab);
             // Every move of the focus is one hover cue.
             EXPECT_EQ(rig.menu.cueSerial, serial + 1) << row.name;
             EXPECT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_HOVER) << row.name;
