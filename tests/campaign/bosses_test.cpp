@@ -94,10 +94,11 @@ TEST(BossGate, EveryGateSummonsInTheUpdateThatOpensIt)
 
 TEST(BossGate, NamesOfTheForms)
 {
-    EXPECT_STREQ(BossName(0), "Босс-грязевик");
-    EXPECT_STREQ(BossName(1), "Босс-топтун");
-    EXPECT_STREQ(BossName(2), "Босс-голем");
-    EXPECT_STREQ(BossName(7), "Босс-голем");
+    // The markers name each boss as the encyclopedia and the story do.
+    EXPECT_STREQ(BossName(0), "Грязевой исполин");
+    EXPECT_STREQ(BossName(1), "Большой топтун");
+    EXPECT_STREQ(BossName(2), "Гигантский голем");
+    EXPECT_STREQ(BossName(7), "Гигантский голем");
 }
 
 // [SECTION] HUD layout
