@@ -202,8 +202,10 @@ void LoopDrawGame(App &app)
     if (!aboard) {
         HudDraw(field.player, field.camera, field.bindings, FieldHudHearts(field.health), hud);
         SupportDrawDial(field.support, {box.width - 76.0f, 52.0f});
+        // The boss bars never cover the hearts, the coins or the clock.
+        Rectangle band = HudTopBand(HudAnchorFor(field.camera, field.player.position, box.width, box.height));
         if (field.loop.campaign)
-            CampaignHudDraw(field.campaign, field.mud, field.camera, box.width, box.height, field.totalTime);
+            CampaignHudDraw(field.campaign, field.mud, field.camera, box.width, box.height, field.totalTime, &band);
     }
     bool panel = controls.cheat.activated && field.loop.debugPanelVisible;
     if (panel) {

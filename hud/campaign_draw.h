@@ -8,12 +8,17 @@
 #include "world/camera.h"
 
 // Everything below in order, each once, while the campaign is not in victory; `time` is the
-// run's total time (marker pulse).
+// run's total time (marker pulse); the boss bars keep clear of `keepClear` (may be null).
 void CampaignHudDraw(const Campaign &campaign, const MudPool &pool, const FollowCamera &camera, float viewWidth,
-                     float viewHeight, float time);
+                     float viewHeight, float time, const Rectangle *keepClear = nullptr);
 // "Уровень %d" centred near the top while the banner shows.
 void CampaignDrawBanner(const Campaign &campaign, float viewWidth);
 // Health bars above on-screen bosses, the gatherer's twenty pips, markers for off-screen bosses.
-void CampaignDrawBosses(const MudPool &pool, const FollowCamera &camera, float viewWidth, float viewHeight, float time);
+// A bar that would cover `keepClear` (the top of the HUD cluster: hearts, coins, clock; may be
+// null) moves clear of it (HudClearOf).
+void CampaignDrawBosses(const MudPool &pool, const FollowCamera &camera, float viewWidth, float viewHeight, float time,
+                        const Rectangle *keepClear = nullptr);
+// The space under a bar that its gatherer's pips take, pixels (0 for other bosses).
+float CampaignBarFootprintBelow(bool gatherer);
 // The arrows of a row warning at the edge the row comes from.
 void CampaignDrawRowWarning(const Campaign &campaign, const FollowCamera &camera, float viewWidth, float viewHeight);

@@ -6,7 +6,7 @@
 //   [SECTION] Key glyphs
 //   [SECTION] Binding cluster
 //   [SECTION] Hearts
-//   [SECTION] Level clock
+//   [SECTION] Coins and level clock
 //   [SECTION] HUD
 #include "hud/hud_draw.h"
 #include "hud/eye_coins_draw.h"
@@ -453,20 +453,42 @@ void HudDrawHearts(Vector2 cluster, const HudHearts &hearts, float time)
     }
 }
 
-// [SECTION] Level clock
+// [SECTION] Coins and level clock
 
-static void DrawLevelClock(const HudAnchor &a, const HudClock &clock)
+void HudReadoutText(const char *text, Vector2 leftMiddle, Color colour)
+{
+    // Spacing shrinks with the size, so a shrunk text keeps its proportions.
+    float size = HUD_READOUT_TEXT, spacing = 1.0f;
+    float width = MeasureTextEx(hudFont, text, size, spacing).x;
+    float fitted = HudReadoutTextSize(size, width);
+    spacing *= fitted / size;
+    size = fitted;
+    Vector2 at = {leftMiddle.x, leftMiddle.y - 0.5f * MeasureTextEx(hudFont, text, size, spacing).y};
+    // A dark rim all round: the digits hold their shape over light ground and dark alike.
+    Color rim = {14, 10, 6, 235};
+    for (int k = 0; k < 8; k++) {
+        float angle = (float)k * PI / 4.0f;
+        DrawTextEx(hudFont, text, {at.x + 1.3f * std::cos(angle), at.y + 1.3f * std::sin(angle)}, size, spacing, rim);
+    }
+    DrawTextEx(hudFont, text, at, size, spacing, colour);
+}
+
+static void DrawReadoutPlate(const HudReadout &r)
+{
+    DrawRectangleRounded(r.plate, 0.4f, 8, {16, 12, 9, 170});
+    DrawRectangleRoundedLinesEx(r.plate, 0.4f, 8, 1.0f, {255, 224, 159, 50});
+}
+
+static void DrawLevelClock(const HudReadout &r, const HudClock &clock)
 {
     char text[16];
     HudClockText(clock, text);
-    float width = MeasureTextEx(hudFont, text, 18.0f, 1.0f).x;
-    Vector2 q = HudClockIconCentre(a, width);
-    Color ink = {242, 226, 181, 170};
-    DrawRing(q, 5.0f, 6.0f, 0.0f, 360.0f, 24, ink);
-    DrawLineEx(q, {q.x, q.y - 3.5f}, 1.2f, ink);
-    DrawLineEx(q, {q.x + 2.8f, q.y + 1.4f}, 1.2f, ink);
-    DrawTextEx(hudFont, text, {q.x + 13.0f, q.y - 10.0f}, 18.0f, 1.0f, {20, 17, 12, 160});
-    DrawTextEx(hudFont, text, {q.x + 12.0f, q.y - 11.0f}, 18.0f, 1.0f, ink);
+    Color ink = {246, 236, 208, 255};
+    Vector2 q = r.clockIcon;
+    DrawRing(q, 5.6f, 7.0f, 0.0f, 360.0f, 24, ink);
+    DrawLineEx(q, {q.x, q.y - 4.2f}, 1.5f, ink);
+    DrawLineEx(q, {q.x + 3.2f, q.y + 1.6f}, 1.5f, ink);
+    HudReadoutText(text, r.clockText, ink);
 }
 
 // [SECTION] HUD
@@ -478,7 +500,9 @@ void HudDraw(const Player &player, const FollowCamera &camera, const Bindings &b
     HudBegin(frame.opacity);
     HudDrawBindings(a, bindings, frame);
     HudDrawHearts({a.cx - HUD_SIDE_OFFSET, a.cy - a.oy}, hearts, frame.time);
-    if (frame.coins) EyeCoinsDrawCounter(*frame.coins, {a.cx + HUD_SIDE_OFFSET, a.cy - a.oy - 12.0f});
-    if (frame.clock) DrawLevelClock(a, *frame.clock);
+    HudReadout readout = HudReadoutFor(a);
+    if (frame.coins || frame.clock) DrawReadoutPlate(readout);
+    if (frame.coins) EyeCoinsDrawCounter(*frame.coins, readout.coinIcon, readout.coinText);
+    if (frame.clock) DrawLevelClock(readout, *frame.clock);
     HudEnd();
 }

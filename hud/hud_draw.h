@@ -43,4 +43,7 @@ void HudDraw(const Player &player, const FollowCamera &camera, const Bindings &b
 void HudDrawBindings(const HudAnchor &anchor, const Bindings &bindings, const HudFrame &frame);
 // The heart cluster centred at `cluster`.
 void HudDrawHearts(Vector2 cluster, const HudHearts &hearts, float time);
+// A readout row's text from its left end at the row's middle: the readout's size (shrunk to fit
+// its width), a dark rim all round, then the text in `colour`.
+void HudReadoutText(const char *text, Vector2 leftMiddle, Color colour);
 
