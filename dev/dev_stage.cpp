@@ -14,6 +14,7 @@
 #include "dev/dev_stage_front.h"
 #include "dev/dev_stage_hud.h"
 #include "dev/dev_stage_mud.h"
+#include "dev/dev_stage_view.h"
 #include "player/bindings.h"
 #include "world/terrain.h"
 
@@ -45,6 +46,8 @@ static const char *const STAGE_NAMES[DEV_STAGE_KIND_COUNT] = {
     "capture-support",
     "capture-shop",
     "capture-audio-ui",
+    "capture-hud",
+    "capture-feedback",
 };
 
 DevStageKind DevStageKindFor(const char *name)
@@ -79,6 +82,8 @@ static void Dispatch(DevStage &stage, Field &field, DevStageHook hook)
     case DEV_STAGE_SUPPORT: DevStageAbilitySupport(stage, field, hook); break;
     case DEV_STAGE_SHOP: DevStageFrontShop(stage, field, hook); break;
     case DEV_STAGE_AUDIO_UI: DevStageFrontAudio(stage, field, hook); break;
+    case DEV_STAGE_HUD_VIEW: DevStageHudView(stage, field, hook); break;
+    case DEV_STAGE_FEEDBACK: DevStageFeedback(stage, field, hook); break;
     default: break;
     }
 }

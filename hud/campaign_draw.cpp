@@ -68,11 +68,6 @@ static void DrawMarker(const BossMarker &m, float viewWidth, float viewHeight)
     DrawTextEx(hudFont, name, at, BOSS_NAME_SIZE, 0.0f, colour);
 }
 
-float CampaignBarFootprintBelow(bool gatherer)
-{
-    return gatherer ? BOSS_PIP_DROP + BOSS_PIP_RADIUS - BOSS_BAR_HEIGHT + 1.0f : 3.0f;   // pips, else the shadow
-}
-
 void CampaignDrawBosses(const MudPool &pool, const FollowCamera &camera, float viewWidth, float viewHeight, float time,
                         const Rectangle *keepClear)
 {

@@ -4,6 +4,7 @@
 // hud/hud_draw.h. Needs the window.
 #pragma once
 
+#include "campaign/bosses.h"
 #include "campaign/campaign.h"
 #include "world/camera.h"
 
@@ -18,7 +19,10 @@ void CampaignDrawBanner(const Campaign &campaign, float viewWidth);
 // null) moves clear of it (HudClearOf).
 void CampaignDrawBosses(const MudPool &pool, const FollowCamera &camera, float viewWidth, float viewHeight, float time,
                         const Rectangle *keepClear = nullptr);
-// The space under a bar that its gatherer's pips take, pixels (0 for other bosses).
-float CampaignBarFootprintBelow(bool gatherer);
+// The space under a bar its drawing takes, pixels: a gatherer's pips, else the bar's shadow.
+inline float CampaignBarFootprintBelow(bool gatherer)
+{
+    return gatherer ? BOSS_PIP_DROP + BOSS_PIP_RADIUS + 1.0f - BOSS_BAR_HEIGHT : 3.0f;
+}
 // The arrows of a row warning at the edge the row comes from.
 void CampaignDrawRowWarning(const Campaign &campaign, const FollowCamera &camera, float viewWidth, float viewHeight);

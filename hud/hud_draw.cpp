@@ -7,10 +7,12 @@
 //   [SECTION] Binding cluster
 //   [SECTION] Hearts
 //   [SECTION] Coins and level clock
+//   [SECTION] Silhouette
 //   [SECTION] HUD
 #include "hud/hud_draw.h"
 #include "hud/eye_coins_draw.h"
 #include "raymath.h"
+#include "render/astronaut_view.h"
 
 #include "rlgl.h"
 
@@ -473,10 +475,16 @@ void HudReadoutText(const char *text, Vector2 leftMiddle, Color colour)
     DrawTextEx(hudFont, text, at, size, spacing, colour);
 }
 
-static void DrawReadoutPlate(const HudReadout &r)
+// The plate under the rows shown: both, or the half of the one row there is.
+static void DrawReadoutPlate(const HudReadout &r, bool coins, bool clock)
 {
-    DrawRectangleRounded(r.plate, 0.4f, 8, {16, 12, 9, 170});
-    DrawRectangleRoundedLinesEx(r.plate, 0.4f, 8, 1.0f, {255, 224, 159, 50});
+    Rectangle plate = r.plate;
+    if (coins != clock) {
+        plate.height *= 0.5f;
+        if (clock) plate.y += plate.height;
+    }
+    DrawRectangleRounded(plate, 0.4f, 8, {16, 12, 9, 170});
+    DrawRectangleRoundedLinesEx(plate, 0.4f, 8, 1.0f, {255, 224, 159, 50});
 }
 
 static void DrawLevelClock(const HudReadout &r, const HudClock &clock)
@@ -491,17 +499,62 @@ static void DrawLevelClock(const HudReadout &r, const HudClock &clock)
     HudReadoutText(text, r.clockText, ink);
 }
 
+// [SECTION] Silhouette
+
+// One pass of the figure: every limb a capsule `grow` pixels wider than the body's.
+static void SilhouettePass(const Vector2 *s, const Vector2 &pelvis, float m, float grow, Color colour)
+{
+    auto capsule = [&](Vector2 a, Vector2 b, float metres) {
+        float r = metres * m + grow;
+        DrawLineEx(a, b, 2.0f * r, colour);
+        DrawCircleV(a, r, colour);
+        DrawCircleV(b, r, colour);
+    };
+    const int LIMBS[4][3] = {
+        {PLAYER_JOINT_LEFT_HIP, PLAYER_JOINT_LEFT_KNEE, PLAYER_JOINT_LEFT_FOOT},
+        {PLAYER_JOINT_RIGHT_HIP, PLAYER_JOINT_RIGHT_KNEE, PLAYER_JOINT_RIGHT_FOOT},
+        {PLAYER_JOINT_LEFT_SHOULDER, PLAYER_JOINT_LEFT_ELBOW, PLAYER_JOINT_LEFT_HAND},
+        {PLAYER_JOINT_RIGHT_SHOULDER, PLAYER_JOINT_RIGHT_ELBOW, PLAYER_JOINT_RIGHT_HAND},
+    };
+    for (int k = 0; k < 4; k++) {
+        bool leg = k < 2;
+        capsule(s[LIMBS[k][0]], s[LIMBS[k][1]], leg ? 0.12f : 0.1f);
+        capsule(s[LIMBS[k][1]], s[LIMBS[k][2]], leg ? 0.11f : 0.085f);
+    }
+    const Vector2 &chest = s[PLAYER_JOINT_COUNT], &helmet = s[PLAYER_JOINT_COUNT + 1];
+    capsule(pelvis, chest, 0.25f);
+    capsule(s[PLAYER_JOINT_LEFT_SHOULDER], s[PLAYER_JOINT_RIGHT_SHOULDER], 0.13f);
+    DrawCircleV(helmet, 0.29f * m + grow, colour);
+}
+
+void HudDrawSilhouette(const Player &player, const FollowCamera &camera, float viewWidth, float viewHeight, float opacity)
+{
+    if (!(opacity > 0.0f) || !(camera.viewHeight > 0.0f)) return;
+    Vector3 points[ASTRONAUT_VIEW_POINTS];
+    AstronautViewPoints(player, points);
+    Vector2 s[ASTRONAUT_VIEW_POINTS];
+    for (int i = 0; i < ASTRONAUT_VIEW_POINTS; i++) s[i] = HudProject(camera, points[i], viewWidth, viewHeight);
+    Vector2 pelvis = Vector2Scale(Vector2Add(s[PLAYER_JOINT_LEFT_HIP], s[PLAYER_JOINT_RIGHT_HIP]), 0.5f);
+    float m = viewHeight / camera.viewHeight;
+    float a = opacity > 1.0f ? 1.0f : opacity;
+    // The rim first, the fill over it: one figure, whatever the limbs overlap.
+    SilhouettePass(s, pelvis, m, 2.0f, Faded({9, 27, 36, 255}, a));
+    SilhouettePass(s, pelvis, m, 0.0f, Faded({128, 228, 252, 255}, a));
+}
+
 // [SECTION] HUD
 
 void HudDraw(const Player &player, const FollowCamera &camera, const Bindings &bindings, const HudHearts &hearts,
              const HudFrame &frame)
 {
     HudAnchor a = HudAnchorFor(camera, player.position, frame.viewWidth, frame.viewHeight);
+    // Under the cluster, so the keys stay on top of the figure.
+    HudDrawSilhouette(player, camera, frame.viewWidth, frame.viewHeight, frame.silhouette);
     HudBegin(frame.opacity);
     HudDrawBindings(a, bindings, frame);
     HudDrawHearts({a.cx - HUD_SIDE_OFFSET, a.cy - a.oy}, hearts, frame.time);
     HudReadout readout = HudReadoutFor(a);
-    if (frame.coins || frame.clock) DrawReadoutPlate(readout);
+    if (frame.coins || frame.clock) DrawReadoutPlate(readout, frame.coins != nullptr, frame.clock != nullptr);
     if (frame.coins) EyeCoinsDrawCounter(*frame.coins, readout.coinIcon, readout.coinText);
     if (frame.clock) DrawLevelClock(readout, *frame.clock);
     HudEnd();
