@@ -19,9 +19,6 @@ constexpr Vector3 CHEST_CENTRE = {0.0f, 1.375f, 0.0f};
 constexpr int MARCH_STEPS = 64;
 constexpr float MARCH_MIN_STEP = 0.02f;     // metres
 constexpr float HULL_STEP = 0.05f;          // metres between the hull's samples along a ray
-constexpr float HULL_BOTTOM = 0.68f;        // the lathe's extent above the base, metres
-constexpr float HULL_TOP = 3.55f;
-constexpr float HULL_DEPTH = 0.91f;         // its z radius over its x radius
 
 // [SECTION] Body points
 
@@ -126,12 +123,7 @@ bool AstronautRayMeetsHull(const FollowCamera &camera, const ShipView &ship, Vec
     float start, end;
     if (!RayThroughSphere(point, dir, length, base + SHIP_HULL_SPHERE_OFFSET, SHIP_HULL_SPHERE_RADIUS, &start, &end)) return false;
     for (float t = start; t <= end; t += HULL_STEP) {
-        Vector3 q = point + dir * t - base;
-        if (q.y < HULL_BOTTOM || q.y > HULL_TOP) continue;
-        float radius = ShipBodyRadius(q.y);
-        if (!(radius > 0.0f)) continue;
-        float x = q.x / radius, z = q.z / (HULL_DEPTH * radius);
-        if (x * x + z * z <= 1.0f) return true;
+        if (ShipBodyContains(point + dir * t - base)) return true;
     }
     return false;
 }
