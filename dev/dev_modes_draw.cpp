@@ -174,6 +174,10 @@ static bool RunDraws(const App &app)
     if (frame + 1 >= dev.frameLimit) return true;
     const DevShot *shots[1];
     if (ShotsAt(dev, frame, shots, 1) > 0) return true;
+    // A window being resized settles only through drawn frames.
+    if (dev.stage && dev.stage->windowWidth > 0 &&
+        (GetRenderWidth() != dev.stage->windowWidth || GetRenderHeight() != dev.stage->windowHeight))
+        return true;
     if (dev.capturesOnly) return false;
     return dev.drawEvery <= 1 || frame % dev.drawEvery == 0;
 }
@@ -274,6 +278,9 @@ static void RunInput(App &app)
         dev.stage->viewHeight = box.height;
         DevStageArrange(*dev.stage, app.field, dev.iteration);
         dev.script = DevStageScript(*dev.stage);
+        // A stage that pictures a smaller window gets it from the next frame on.
+        int w = dev.stage->windowWidth, h = dev.stage->windowHeight;
+        if (w > 0 && h > 0 && (GetScreenWidth() != w || GetScreenHeight() != h)) SetWindowSize(w, h);
     }
     if (dev.profileRun) {
         SmokeProfile &run = *dev.profileRun;

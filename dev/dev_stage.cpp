@@ -15,6 +15,7 @@
 #include "dev/dev_stage_front.h"
 #include "dev/dev_stage_hud.h"
 #include "dev/dev_stage_mud.h"
+#include "dev/dev_stage_view.h"
 #include "player/bindings.h"
 #include "world/terrain.h"
 
@@ -47,6 +48,8 @@ static const CommandSwitch STAGE_SWITCHES[DEV_STAGE_KIND_COUNT] = {
     COMMAND_SWITCH_CAPTURE_SUPPORT,
     COMMAND_SWITCH_CAPTURE_SHOP,
     COMMAND_SWITCH_CAPTURE_AUDIO_UI,
+    COMMAND_SWITCH_CAPTURE_HUD,
+    COMMAND_SWITCH_CAPTURE_FEEDBACK,
 };
 
 DevStageKind DevStageKindFor(const char *name)
@@ -85,6 +88,8 @@ static void Dispatch(DevStage &stage, Field &field, DevStageHook hook)
     case DEV_STAGE_SUPPORT: DevStageAbilitySupport(stage, field, hook); break;
     case DEV_STAGE_SHOP: DevStageFrontShop(stage, field, hook); break;
     case DEV_STAGE_AUDIO_UI: DevStageFrontAudio(stage, field, hook); break;
+    case DEV_STAGE_HUD_VIEW: DevStageHudView(stage, field, hook); break;
+    case DEV_STAGE_FEEDBACK: DevStageFeedback(stage, field, hook); break;
     default: break;
     }
 }

@@ -42,6 +42,8 @@ enum DevStageKind : uint8_t {
     DEV_STAGE_SUPPORT,        // the drone's bolts, a bun melting, the repel ring, the dial
     DEV_STAGE_SHOP,           // the shop's buttons affordable, too dear and bought out
     DEV_STAGE_AUDIO_UI,       // the interface cues of a pass through the screens, heard offline
+    DEV_STAGE_HUD_VIEW,       // the HUD over dark and light ground, a boss over the astronaut
+    DEV_STAGE_FEEDBACK,       // the menus' small answers: refusals, notices, the way back
     DEV_STAGE_KIND_COUNT,
 };
 
@@ -83,6 +85,8 @@ struct DevStage {
     DevStageKind kind;
     float hz;                  // frames per second of the run
     float viewWidth, viewHeight; // the letterbox the HUD is laid out in, pixels
+    int windowWidth, windowHeight; // the window size the stage asks a windowed run for from the
+                                 // next frame on; 0: the window as it is (headless runs ignore it)
     int frameLimit;            // frames the run takes at most
     int frame;                 // the frame a hook is called for: the loop iteration in a stage
                                // played through the menus, menu frames included

@@ -309,6 +309,33 @@ struct DevStageAudioUiState {
     bool soundMuted, soundBack; // the sound switched off by the box, and on again
 };
 
+// "--capture-hud": the HUD over several grounds and the silhouette behind a boss.
+struct DevStageHudState {
+    int openScenes;            // scenes with nothing near the astronaut
+    int openClear;             // ...where nothing hid it and no silhouette was drawn
+    int bossScenes;            // scenes with the giant golem between the camera and the astronaut
+    int bossHidden;            // ...where it was hidden and its silhouette drawn in full
+    int bars;                  // boss bars laid out in all scenes
+    int barsMoved;             // bars moved clear of the key cluster
+    int barsCovering;          // bars that still cover the hearts, coins or clock
+    int behindScenes;          // scenes with a boss whose bar would fall on the cluster
+    int behindMoved;           // ...where that bar was moved clear
+};
+
+// "--capture-feedback": the menus' small answers, walked through the real screens.
+struct DevStageFeedbackState {
+    int cueSerial;             // the menus' cue count just before a refused click
+    bool quitNoRun;            // the quit dialog without a run says nothing of one
+    bool shopRefused;          // the dear card answered with the denial cue
+    bool shopSign;             // ...and showed its sign
+    bool shopKept;             // ...and the wallet and the level stayed as they were
+    bool padRefused;           // "Геймпад" with none plugged in was refused with the denial cue
+    bool padSign;              // ...and showed its sign
+    bool compactBackShown;     // the pause's settings list "Назад" last
+    bool compactBack;          // ...which returns to the pause
+    bool runDialog;            // the dialog that ends a run speaks of the run
+};
+
 union DevStageState {
     DevStageMudState mud;
     DevStageCrowdState crowd;
@@ -328,4 +355,6 @@ union DevStageState {
     DevStageSupportState support;
     DevStageShopState shop;
     DevStageAudioUiState audioUi;
+    DevStageHudState hud;
+    DevStageFeedbackState feedback;
 };

@@ -213,13 +213,17 @@ int DevTestMenu()
     DevMenuMouse(d, Centre(MENU_PAUSE_BUTTONS[1].rect), true);
     MenuFocusItem items[MENU_FOCUS_CAPACITY];
     int n = MenuFocusList(d.menu, d.profile, items);
-    DevCheck(t, d.menu.screen == MENU_SCREEN_SETTINGS && MenuShowsGame(d.menu) && n == 6,
-          "the pause's \"Настройки\" opens the compact form with six controls");
+    DevCheck(t, d.menu.screen == MENU_SCREEN_SETTINGS && MenuShowsGame(d.menu) && n == 7 && items[6].id == MENU_ID_BACK,
+          "the pause's \"Настройки\" opens the compact form with six controls and \"Назад\"");
     DevMenuPress(d, KEY_RIGHT);
     DevCheck(t, std::fabs(d.profile.musicVolume - 0.8f) < 1e-4f && d.menu.cueType == MENU_CUE_SLIDER_TICK,
           "Right on the focused music slider adds 5% with a tick");
     DevMenuPress(d, KEY_ESCAPE);
     DevCheck(t, d.menu.screen == MENU_SCREEN_PAUSE && d.menu.cueType == MENU_CUE_BACK, "back from the compact form returns to the pause");
+    DevMenuMouse(d, Centre(MENU_PAUSE_BUTTONS[1].rect), true);
+    DevMenuMouse(d, Centre(SETTINGS_COMPACT_BACK_RECT), true);
+    DevCheck(t, d.menu.screen == MENU_SCREEN_PAUSE && d.menu.cueType == MENU_CUE_BACK,
+          "the compact form's \"Назад\" returns to the pause");
 
     // The encyclopedia.
     DevMenuDriverReset(d, false, 1280.0f, 720.0f);

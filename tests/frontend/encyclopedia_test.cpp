@@ -7,6 +7,7 @@
 //   [SECTION] Scrolling
 #include "frontend/encyclopedia.h"
 
+#include "campaign/bosses.h"
 #include "dev/bestiary_checks.h"
 #include "tests/frontend/menu_rig.h"
 
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 // [SECTION] Sightings
@@ -72,6 +74,15 @@ TEST(EncyclopediaSighting, RecordingGrowsTheSetWithinItsSevenBits)
 }
 
 // [SECTION] Entries
+
+// A boss has one name: the encyclopedia's entry is the marker's name under the boss heading.
+TEST(EncyclopediaEntries, BossEntriesCarryTheMarkersNames)
+{
+    for (int form = 0; form < BOSS_FORM_COUNT; form++) {   // entries 4..6 are the three bosses
+        std::string entry = ENCYCLOPEDIA_ENTRIES[4 + form].name;
+        EXPECT_EQ(entry, std::string("Босс: ") + BossName(form)) << form;
+    }
+}
 
 // Unseen entries show the question mark whatever they stand for; bosses show their ordinary form.
 TEST(EncyclopediaEntries, UnseenEntriesShowTheQuestionMark)

@@ -15,6 +15,7 @@
 #include "audio/audio_publish.h"
 #include "campaign/shop.h"
 #include "dev/menu_checks.h"
+#include "frontend/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,44 @@ TEST(MenuStateMachine, ACancelledDialogGivesTheFocusBack)
     EXPECT_EQ(rig.Focused(), "Выход");
 }
 
+// Each dialog's texts; the quit dialog speaks of the current run only while there is one.
+TEST(MenuStateMachine, TheDialogsSpeakOfARunOnlyWhenThereIsOne)
+{
+    struct Row {
+        const char *name;
+        int dialog;
+        bool runActive;
+        bool mentionsRun;
+    };
+    const Row rows[] = {
+        {"quit, no run", MENU_DIALOG_QUIT, false, false},
+        {"quit, a run", MENU_DIALOG_QUIT, true, true},
+        {"main menu from the pause", MENU_DIALOG_MAIN_MENU, true, true},
+        {"erase", MENU_DIALOG_ERASE, false, false},
+    };
+    for (const Row &row : rows) {
+        MenuRig rig;
+        rig.runActive = row.runActive;
+        rig.profile.introSeen = true;
+        if (row.dialog == MENU_DIALOG_QUIT) {
+            rig.Back();
+        } else if (row.dialog == MENU_DIALOG_MAIN_MENU) {
+            MenuShow(rig.menu, MENU_SCREEN_PAUSE);
+            rig.Click(PauseButton(MENU_ID_PAUSE_MENU));
+        } else {
+            MenuShow(rig.menu, MENU_SCREEN_SETTINGS);
+            rig.Click(SETTINGS_ERASE_RECT);
+        }
+        ASSERT_EQ(rig.menu.dialog, row.dialog) << row.name;
+        MenuDialogText t = MenuDialogLines(rig.menu);
+        ASSERT_TRUE(t.question && t.line1 && t.line2) << row.name;
+        std::string all = std::string(t.question) + t.line1 + t.line2;
+        EXPECT_EQ(all.find("забег") != std::string::npos, row.mentionsRun) << row.name << ": " << all;
+    }
+    MenuRig closed;
+    EXPECT_EQ(MenuDialogLines(closed.menu).question, nullptr);
+}
+
 // [SECTION] Hover and clicks
 
 TEST(MenuHover, OneCuePerNewControlThrottledAndNeverLate)
@@ -416,7 +455,48 @@ TEST(MenuShop, ClicksAtTheButtonCentresBuyOrDeny)
         // The cue reaches the audio side as the purchase or denial sound.
         AudioPublishInput audio = MenuAudioInput(rig.menu, rig.profile, true, 1280.0f);
         EXPECT_EQ(AudioPublishCueId(audio.cueType), row.bought ? 5 : 3) << row.name;
+        // A refusal shows on the card clicked, and only there; a purchase shows none.
+        for (int id = 0; id < SHOP_UPGRADE_COUNT; id++)
+            EXPECT_EQ(MenuRefusalSign(rig.menu, MENU_ID_SHOP_BUY + id), !row.bought && id == row.id ? 1.0f : 0.0f)
+                << row.name << " card " << id;
     }
+}
+
+// A refused purchase's sign: the button shakes at first and settles, the sign fades out over its
+// time, a second refusal elsewhere takes it over, and leaving the shop clears it.
+TEST(MenuShop, ARefusalShowsOnItsCardUntilItFades)
+{
+    MenuRig rig;
+    MenuShow(rig.menu, MENU_SCREEN_SHOP);
+    rig.profile.coins = 10;
+    const int drone = MENU_ID_SHOP_BUY + SHOP_DRONE, magnet = MENU_ID_SHOP_BUY + SHOP_MAGNET;
+    rig.Click(ShopBuyRect(SHOP_DRONE));
+    ASSERT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_DENIAL);
+    float largest = 0.0f;
+    int frames = (int)std::ceil(MENU_REFUSAL_SHAKE / rig.dt);
+    for (int i = 0; i < frames - 1; i++) {
+        rig.Idle(1);
+        largest = std::max(largest, std::fabs(MenuRefusalShake(rig.menu, drone)));
+    }
+    EXPECT_GT(largest, 2.0f);
+    rig.Idle(2);
+    EXPECT_EQ(MenuRefusalShake(rig.menu, drone), 0.0f);
+    float sign = MenuRefusalSign(rig.menu, drone);
+    EXPECT_GT(sign, 0.5f);
+    EXPECT_LT(sign, 1.0f);
+    // Another refusal moves the sign to its own card.
+    rig.Click(ShopBuyRect(SHOP_MAGNET));
+    EXPECT_EQ(MenuRefusalSign(rig.menu, drone), 0.0f);
+    EXPECT_EQ(MenuRefusalSign(rig.menu, magnet), 1.0f);
+    rig.Idle((int)std::ceil(MENU_REFUSAL_SECONDS / rig.dt) + 1);
+    EXPECT_EQ(MenuRefusalSign(rig.menu, magnet), 0.0f);
+    EXPECT_EQ(rig.menu.refused, 0);
+    // Leaving the shop takes a fresh sign with it.
+    rig.Click(ShopBuyRect(SHOP_DRONE));
+    EXPECT_EQ(MenuRefusalSign(rig.menu, drone), 1.0f);
+    rig.Back();
+    EXPECT_EQ(rig.menu.screen, MENU_SCREEN_MAIN);
+    EXPECT_EQ(MenuRefusalSign(rig.menu, drone), 0.0f);
 }
 
 TEST(MenuShop, EveryButtonBuysItsOwnCardAndTheLedgerBalances)
