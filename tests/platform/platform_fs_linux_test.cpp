@@ -86,6 +86,7 @@ TEST_F(PlatformDataFolderLinux, LocalAppDataThenXdgDataHomeThenHome)
     fs::create_directories(dir / "local");
     const std::string local = (dir / "local").string();
     const std::string localSlash = local + "/";
+    const std::string tooLong = "/" + std::string(PLATFORM_PATH_CAPACITY, 'x');
     const EnvironmentCase cases[] = {
         {"LOCALAPPDATA wins", local.c_str(), "/xdg/data", "/home/player", local.c_str()},
         {"LOCALAPPDATA with a trailing slash", localSlash.c_str(), nullptr, nullptr, local.c_str()},
@@ -93,7 +94,9 @@ TEST_F(PlatformDataFolderLinux, LocalAppDataThenXdgDataHomeThenHome)
          nullptr},
         {"empty LOCALAPPDATA counts as unset", "", "/xdg/data/", "/home/player", "/xdg/data"},
         {"XDG_DATA_HOME", nullptr, "/xdg/data", "/home/player", "/xdg/data"},
-        {"a relative XDG_DATA_HOME is ignored", nullptr, "xdg", "/home/player", "/home/player/.local/share"},
+        // A folder the player named but that cannot be used never sends progress to the default.
+        {"a relative XDG_DATA_HOME is not replaced by HOME's", nullptr, "xdg", "/home/player", nullptr},
+        {"a too long XDG_DATA_HOME is not replaced by HOME's", nullptr, tooLong.c_str(), "/home/player", nullptr},
         {"HOME", nullptr, nullptr, "/home/player/", "/home/player/.local/share"},
         {"HOME at the root", nullptr, "", "/", "/.local/share"},
         {"nothing usable", nullptr, nullptr, "relative", nullptr},

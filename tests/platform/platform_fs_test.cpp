@@ -116,12 +116,17 @@ TEST_F(PlatformFs, WrittenBytesAreInTheFileWhenTheCallReturns)
     EXPECT_EQ(ReadBack(At("profile.dat.tmp")), bytes);
 }
 
-TEST_F(PlatformFs, WriteReplacesLongerContentCompletely)
+// A write only ever creates its file: a file already under the name (another writer's, or one
+// planted to be overwritten) keeps every byte, and the write fails with one warning.
+TEST_F(PlatformFs, WriteNeverGoesIntoAFileThatIsAlreadyThere)
 {
-    WriteRaw(At("f"), Bytes(500, 9));
+    const std::vector<unsigned char> old = Bytes(500, 9);
+    WriteRaw(At("f"), old);
     std::vector<unsigned char> bytes = Bytes(7, 1);
-    ASSERT_TRUE(PlatformFileWriteCommitted(At("f").c_str(), bytes.data(), bytes.size()));
-    EXPECT_EQ(ReadBack(At("f")), bytes);
+    LogCapture log;
+    EXPECT_FALSE(PlatformFileWriteCommitted(At("f").c_str(), bytes.data(), bytes.size()));
+    EXPECT_EQ(ReadBack(At("f")), old);
+    EXPECT_EQ(log.count(LOG_WARNING), 1);
 }
 
 TEST_F(PlatformFs, FailedWriteLeavesNoFileAndOneWarning)
