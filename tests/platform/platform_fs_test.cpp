@@ -122,11 +122,15 @@ TEST_F(PlatformFs, WriteNeverGoesIntoAFileThatIsAlreadyThere)
 {
     const std::vector<unsigned char> old = Bytes(500, 9);
     WriteRaw(At("f"), old);
+    // Another name of the same file, as a link planted to aim the write at it would be.
+    fs::create_hard_link(FromUtf8(At("f")), FromUtf8(At("f.tmp")));
     std::vector<unsigned char> bytes = Bytes(7, 1);
     LogCapture log;
     EXPECT_FALSE(PlatformFileWriteCommitted(At("f").c_str(), bytes.data(), bytes.size()));
+    EXPECT_FALSE(PlatformFileWriteCommitted(At("f.tmp").c_str(), bytes.data(), bytes.size()));
     EXPECT_EQ(ReadBack(At("f")), old);
-    EXPECT_EQ(log.count(LOG_WARNING), 1);
+    EXPECT_EQ(log.count(LOG_WARNING), 2);
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"f", "f.tmp"}));
 }
 
 TEST_F(PlatformFs, FailedWriteLeavesNoFileAndOneWarning)
