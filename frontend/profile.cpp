@@ -615,8 +615,9 @@ static void SplitPath(const char *path, char folder[PLATFORM_PATH_CAPACITY], con
         strcpy(folder, ".");
         return;
     }
-    // The root keeps its separator.
+    // A root ("/", or a drive's "C:" and its separator) keeps its separator.
     size_t keep = cut > 1 ? cut - 1 : cut;
+    if (keep == 2 && path[1] == ':') keep = 3;
     memcpy(folder, path, keep);
     folder[keep] = '\0';
 }
