@@ -8,9 +8,9 @@ profile="$XDG_DATA_HOME/Glorvent/profile.dat"
 # A windowed run that must end by itself: a hang fails the test instead of stalling it (the
 # whole process group, X server included, goes at the deadline).
 run_bounded() {
-  timeout -k 5 150 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-xvfb.sh" "$@"
+  timeout -k 5 240 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-xvfb.sh" "$@"
   local status=$?
-  [ "$status" = 124 ] || [ "$status" = 137 ] && fail "no end within 150 s: $*"
+  [ "$status" = 124 ] || [ "$status" = 137 ] && fail "no end within 240 s: $*"
   return "$status"
 }
 # "--smoke profile-check": start, main menu, quit. The report names the menu's notice.

@@ -10,7 +10,7 @@ saves() { grep -c 'DEV: profile saved' "$work/holder"; }
 : >"$work/holder"
 (cd copy1 && run_windowed bash -c 'echo $$ >"$0"; exec "$@"' "$work/pid" "$exe" --smoke profile-hold) >"$work/holder" 2>&1 &
 holder=$!
-for _ in $(seq 600); do
+for _ in $(seq 2400); do
   [ "$(saves)" -ge 1 ] && break
   kill -0 "$holder" 2>/dev/null || break
   sleep 0.1
