@@ -1,7 +1,8 @@
 // The profile: everything the game keeps between program starts (coins, upgrades, records,
 // discoveries, settings), its 140-byte little-endian file with readers for the five older
-// versions, and the crash-safe load, save and erase over the file and its companions
-// P + ".tmp", ".bak" (the previous good state) and ".reset" (the erase journal).
+// versions, and the crash-safe load, save and erase over the file and its companions: a
+// temporary file of the writing process, ".bak" (the previous good state), ".reset" (the erase
+// journal) and ".lock" (who may write).
 //
 // Nothing a player earned is lost to a crash, a full disk or a damaged file: every write is
 // a committed temporary file renamed into place, a load takes the first of ".reset", P and

@@ -449,7 +449,7 @@ TEST_F(ProfileFolder, AnOutOfRangeRecordIsNeverWritten)
 }
 
 // The stray file is never written into: saves go through a temporary file of their own (the
-// lock removes such strays at start-up, see ProfileLock).
+// lock removes such strays at start-up, see ProfileLockFolder).
 TEST_F(ProfileFolder, AStrayTemporaryFileIsIgnored)
 {
     Put("", Rich());
