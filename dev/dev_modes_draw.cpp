@@ -723,7 +723,8 @@ static int RunWindowed(App &app)
         SmokeProfile &run = *dev.profileRun;
         // What the shutdown save will write.
         FieldSyncProfile(app.field, app.persistence.profile);
-        SmokeProfileFinish(run, app.persistence.profile, app.persistence.enabled ? app.persistence.path : nullptr);
+        SmokeProfileFinish(run, app.persistence.profile, app.persistence.enabled ? app.persistence.path : nullptr,
+                           app.menu.notice);
         fputs(run.report, stdout);
         // The run promised the real file, and (but the held one) an end through the quit dialog.
         bool kept = app.persistence.enabled && run.saveFailures == 0;

@@ -280,9 +280,13 @@ int DevTestProfile()
     DevCheck(tally, ProfileSave(second, P.c_str()) && FileBytes(P + ".bak") == Encoded(first),
           "the second save keeps the first in .bak");
 
+    // Saves write only into a temporary file of their own; taking the folder clears the stray.
     PutBytes(P + ".tmp", "7 bytes");
-    DevCheck(tally, LoadsAs(P, second) && ProfileSave(first, P.c_str()) && !fs::exists(Native(P + ".tmp")),
-          "a stray .tmp is ignored and overwritten");
+    bool untouched = LoadsAs(P, second) && ProfileSave(first, P.c_str()) && FileBytes(P + ".tmp") == "7 bytes";
+    PlatformLock lock{};
+    bool cleared = ProfileLockFolder(lock, P.c_str()) == PLATFORM_LOCK_HELD && !fs::exists(Native(P + ".tmp"));
+    PlatformLockRelease(lock);
+    DevCheck(tally, untouched && cleared, "a stray .tmp is never written into, and taking the folder removes it");
 
     std::string damaged = Encoded(first);
     damaged[40] ^= 1;

@@ -624,6 +624,28 @@ int MenuFrameUpdate(MenuState &menu, Profile &profile, bool &pausedThisFrame, bo
 
 // [SECTION] Audio
 
+bool MenuNoticeText(int notice, const char **headline, const char **reason)
+{
+    struct NoticeText {
+        const char *headline, *reason;
+    };
+    static const char *const NOT_SAVED = "Прогресс не сохраняется";
+    // Indexed by ProfileNotice.
+    static const NoticeText TEXTS[] = {
+        {nullptr, nullptr},
+        {NOT_SAVED, "Папка данных игры недоступна."},
+        {NOT_SAVED, "Игра уже запущена в другом окне."},
+        {NOT_SAVED, "Файл прогресса не читается."},
+        {NOT_SAVED, "Файл прогресса записан новой версией игры."},
+        {"Прогресс начат заново", "Файл прогресса повреждён, копии нет."},
+    };
+    static_assert(sizeof(TEXTS) / sizeof(TEXTS[0]) == PROFILE_NOTICE_RESTARTED + 1, "one text per notice");
+    NoticeText t = notice > 0 && notice <= PROFILE_NOTICE_RESTARTED ? TEXTS[notice] : TEXTS[0];
+    if (headline) *headline = t.headline;
+    if (reason) *reason = t.reason;
+    return t.headline != nullptr;
+}
+
 AudioPublishInput MenuAudioInput(const MenuState &menu, const Profile &profile, bool focused, float windowWidth)
 {
     AudioPublishInput out{};

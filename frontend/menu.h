@@ -164,6 +164,7 @@ struct MenuState {
     int32_t refused;           // control whose request was refused last (a card too dear, "Геймпад"
                                // with no gamepad), 0 none; its sign shows for MENU_REFUSAL_SECONDS
     float refusedTime;         // seconds since that refusal
+    int32_t notice;            // ProfileNotice the main menu shows from start-up on; 0 none
     MenuInput io;              // this frame's input after the focus navigation; the widgets read it
 };
 
@@ -228,5 +229,8 @@ void MenuOpenComic(MenuState &menu, bool firstLaunch);
 // The window is closing: if the comic is showing as the introduction and has not been seen, it
 // counts as seen so it is not offered again. True when the profile changed.
 bool MenuCloseDuringIntro(const MenuState &menu, Profile &profile);
+// The main menu's two lines about the profile for `notice` (a ProfileNotice): a headline saying
+// what happens to the progress and the reason. False, both null, for no notice.
+bool MenuNoticeText(int notice, const char **headline, const char **reason);
 // What the audio publisher needs of the menus this frame.
 AudioPublishInput MenuAudioInput(const MenuState &menu, const Profile &profile, bool focused, float windowWidth);

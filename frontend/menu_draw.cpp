@@ -23,6 +23,7 @@
 
 static constexpr Color INK = {245, 229, 202, 255};      // titles and labels
 static constexpr Color MUTED = {188, 160, 125, 255};    // secondary lines
+static constexpr Color NOTICE = {255, 161, 0, 255};     // progress that is not being kept
 
 // [SECTION] Widgets
 
@@ -194,6 +195,13 @@ static void MainDraw(const MenuState &menu, const Profile &profile, const MenuCa
     MenuTextDraw(c, text, {679.0f, 395.0f}, 29.0f, INK);
     snprintf(text, sizeof(text), "Изучено существ: %d / %d", std::popcount((uint32_t)profile.discoveries & 127u), 7);
     MenuTextDraw(c, text, {679.0f, 459.0f}, 23.0f, MUTED);
+
+    // What start-up found about the profile, where the progress it concerns is shown.
+    const char *headline = nullptr, *reason = nullptr;
+    if (!MenuNoticeText(menu.notice, &headline, &reason)) return;
+    MenuTextDraw(c, headline, {679.0f, 511.0f}, 25.0f, NOTICE);
+    float wide = MenuTextWidth(reason, 21.0f);
+    MenuTextDraw(c, reason, {679.0f, 545.0f}, wide > 476.0f ? 21.0f * 476.0f / wide : 21.0f, MUTED);
 }
 
 // [SECTION] Pause
