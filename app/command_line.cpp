@@ -5,7 +5,7 @@
 // Reserved switches: every developer mode has its name here even before it exists.
 static const char *const SELF_CHECKS[] = {
     "--test-embedded", "--test-audio", "--test-audio-score", "--test-audio-scene", "--test-audio-ui",
-    "--capture-audio", "--test-profile", "--test-bestiary", "--test-menu", "--test-comic",
+    "--capture-audio", "--report-audio", "--test-profile", "--test-bestiary", "--test-menu", "--test-comic",
     "--test-display", "--test-shop", "--test-support", "--test-arena", "--test-terrain",
     "--test-campaign", "--test-boss", "--test-motion", "--test-mud", "--test-variation",
     "--test-input", "--test-bindings", "--test-meteor", "--test-spike", "--test-soil",

@@ -361,6 +361,8 @@ int ArrangeFinaleBar(const Synth &s, uint64_t bar)
     return (int)((bar - s.finaleStartBar) % 8u);
 }
 
+int ArrangeFinaleRoot(int finaleBar) { return FINALE_ROOTS[finaleBar & 7]; }
+
 static void VictoryFinale(StepFrame &f)
 {
     const int st = f.step;

@@ -61,3 +61,5 @@ void ArrangeStep(Synth &synth);
 // The bar of the finale's own eight-bar progression at absolute bar `bar` (step counter / 16),
 // counted from the bar in which the finale began; 0 when no finale runs.
 int ArrangeFinaleBar(const Synth &synth, uint64_t bar);
+// The finale's chord root at its own bar `finaleBar` (taken mod 8), in semitones over the key.
+int ArrangeFinaleRoot(int finaleBar);

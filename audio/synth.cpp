@@ -737,8 +737,12 @@ static void ControlTick(Synth &s)
 // [SECTION] Sequencer
 
 // One sixteenth note: the arrangement reads the counter, then the clock moves on.
-static void SequencerStep(Synth &s)
+static void SequencerStep(Synth &s, uint64_t clock)
 {
+    if (s.step % SCORE_STEPS == 0) {
+        s.stats.barClock = clock;
+        s.stats.bars++;
+    }
     ArrangeStep(s);
     s.step++;
 }
@@ -883,6 +887,8 @@ static inline float Flush(float x, float limit) { return std::fabs(x) < limit ? 
 // Reverbs, mix, DC blocker, limiter, focus gate and fade, written to `out`.
 static void MasterChain(Synth &s, const Buses &b, float *out, int n)
 {
+    const float effectsMaster = s.solo == SYNTH_SOLO_MUSIC ? 0.0f : s.effectsMaster;
+    const float musicMaster = s.solo == SYNTH_SOLO_EFFECTS ? 0.0f : s.musicMaster;
     for (int i = 0; i < n; ++i) {
         int hw = s.hallWrite;
         float hallReadL = s.hallL[(hw - 13441) & (SYNTH_HALL_LENGTH - 1)];
@@ -903,10 +909,10 @@ static void MasterChain(Synth &s, const Buses &b, float *out, int n)
         s.roomWrite = (rw + 1) & (SYNTH_ROOM_LENGTH - 1);
 
         float mix[2];
-        mix[0] = (0.22f * roomReadL + 0.045f * roomReadR + b.fxL[i]) * s.effectsMaster +
-                 s.musicMaster * (0.32f * hallReadL + 0.055f * hallReadR + b.musicL[i]) * s.musicGain;
-        mix[1] = (0.22f * roomReadR + 0.045f * roomReadL + b.fxR[i]) * s.effectsMaster +
-                 s.musicMaster * (0.32f * hallReadR + 0.055f * hallReadL + b.musicR[i]) * s.musicGain;
+        mix[0] = (0.22f * roomReadL + 0.045f * roomReadR + b.fxL[i]) * effectsMaster +
+                 musicMaster * (0.32f * hallReadL + 0.055f * hallReadR + b.musicL[i]) * s.musicGain;
+        mix[1] = (0.22f * roomReadR + 0.045f * roomReadL + b.fxR[i]) * effectsMaster +
+                 musicMaster * (0.32f * hallReadR + 0.055f * hallReadL + b.musicR[i]) * s.musicGain;
         if (!IsFinite(mix[0]) || !IsFinite(mix[1])) {
             ClearFeedback(s);
             mix[0] = mix[1] = 0.0f;
@@ -954,7 +960,7 @@ static void RenderSpan(Synth &s, float *out, int n)
         if (s.stepAccumulator >= 1.0) {
             s.stepAccumulator -= 1.0;
             RenderMusic(s, b, from, i);
-            SequencerStep(s);
+            SequencerStep(s, s.clock + (uint64_t)i);
             from = i;
         }
     }

@@ -35,6 +35,10 @@ constexpr uint32_t SYNTH_DEFAULT_SEED = 1831565813u;  // replaces a seed of 0
 
 enum SynthPool : uint8_t { SYNTH_POOL_MUSIC, SYNTH_POOL_EFFECTS };
 
+// Which buses reach the output. The game always plays the whole mix; offline measurements render
+// the music and the effects apart from the same commands.
+enum SynthSolo : uint8_t { SYNTH_SOLO_MIX, SYNTH_SOLO_MUSIC, SYNTH_SOLO_EFFECTS };
+
 // Layer tags of a music voice (set by the arrangement).
 constexpr uint8_t SYNTH_LAYER_FINALE = 1;
 constexpr uint8_t SYNTH_LAYER_COMIC = 2;
@@ -113,6 +117,8 @@ struct SynthStats {
     uint32_t nonFiniteResets;    // a non-finite sample reached the master chain
     uint32_t perTimbre[SYNTH_TIMBRES];
     uint64_t musicHash;          // FNV-1a over started music notes: timbre, mHz, length
+    uint64_t barClock;           // sample at which the latest bar began (its step 0 played)
+    uint32_t bars;               // bars begun
 };
 
 struct Synth {
@@ -152,6 +158,7 @@ struct Synth {
     float comicWeight, finaleAmount; // per tick: layer weights of the music voices
     float dcIn[2], dcOut[2];
     float peak;
+    uint8_t solo;                    // SynthSolo; the mix unless an offline measurement asks
 
     // Exit fade, counted in samples.
     bool fadeActive;

@@ -3,6 +3,7 @@
 
 #include "app/assets.h"
 #include "dev/audio_checks.h"
+#include "dev/audio_report.h"
 #include "dev/audio_scene_checks.h"
 #include "dev/audio_score_checks.h"
 #include "dev/bestiary_checks.h"
@@ -74,6 +75,7 @@ static const DevSelfCheck SELF_CHECKS[] = {
     {"--test-audio", DevTestAudio},
     {"--test-audio-ui", DevTestAudioUi},
     {"--capture-audio", DevCaptureAudio},
+    {"--report-audio", DevReportAudio},
     {"--test-audio-score", DevTestAudioScore},
     {"--test-audio-scene", DevTestAudioScene},
     {"--test-profile", DevTestProfile},
