@@ -307,11 +307,11 @@ bool SynthStartVoice(Synth &s, SynthPool pool, const SynthNote &note, bool prior
     }
     const TimbreSpec &spec = TIMBRES[note.timbre];
     uint32_t &random = music ? s.musicRandom : s.effectRandom;
-    float seconds = IsFinite(note.seconds) ? ClampSafe(note.seconds, 0.025f, 5.0f) : 0.025f;
-    float frequency = IsFinite(note.frequency) ? ClampSafe(note.frequency, 24.0f, 10000.0f) : 440.0f;
-    float glide = IsFinite(note.glide) ? ClampSafe(note.glide, 0.025f, 8.0f) : 1.0f;
-    float tone = IsFinite(note.tone) ? ClampSafe(note.tone, 0.0f, 8.0f) : 0.0f;
-    float pan = IsFinite(note.pan) ? ClampSafe(note.pan, -1.0f, 1.0f) : 0.0f;
+    float seconds = AudioSanitise(note.seconds, 0.025f, 5.0f, 0.025f);
+    float frequency = AudioSanitise(note.frequency, 24.0f, 10000.0f, 440.0f);
+    float glide = AudioSanitise(note.glide, 0.025f, 8.0f, 1.0f);
+    float tone = AudioSanitise(note.tone, 0.0f, 8.0f, 0.0f);
+    float pan = AudioSanitise(note.pan, -1.0f, 1.0f, 0.0f);
 
     *v = SynthVoice{};
     v->active = true;
@@ -321,9 +321,9 @@ bool SynthStartVoice(Synth &s, SynthPool pool, const SynthNote &note, bool prior
     v->attack = spec.attack;
     v->release = spec.release;
     v->frequency = frequency;
-    v->gain = IsFinite(note.gain) ? ClampSafe(note.gain, 0.0f, 1.0f) : 0.0f;
+    v->gain = AudioSanitise(note.gain, 0.0f, 1.0f, 0.0f);
     v->tone = tone;
-    v->send = IsFinite(note.send) ? ClampSafe(note.send, 0.0f, 1.0f) : 0.0f;
+    v->send = AudioSanitise(note.send, 0.0f, 1.0f, 0.0f);
     float endLevel = note.timbre == 13 && tone > 0.8f ? 0.11f : spec.endLevel;
     v->envelope = 1.0f;
     v->decay = std::pow(endLevel, 1.0f / (float)v->length);
@@ -622,9 +622,9 @@ static void ApplyCue(Synth &s, const AudioCuePayload &cue)
         s.stats.cuesIgnored++;
         return;
     }
-    float pan = IsFinite(cue.pan) ? ClampSafe(cue.pan, -1.0f, 1.0f) : 0.0f;
-    float gain = IsFinite(cue.gain) ? ClampSafe(cue.gain, 0.0f, 1.0f) : 0.0f;
-    float pitch = IsFinite(cue.pitch) ? ClampSafe(cue.pitch, 0.5f, 2.0f) : 1.0f;
+    float pan = AudioSanitise(cue.pan, -1.0f, 1.0f, 0.0f);
+    float gain = AudioSanitise(cue.gain, 0.0f, 1.0f, 0.0f);
+    float pitch = AudioSanitise(cue.pitch, 0.5f, 2.0f, 1.0f);
     int64_t now = (int64_t)s.clock;
     if (gain < 0.0001f || (s.lastCue[id] >= 0 && now - s.lastCue[id] < CueInterval(id))) {
         s.stats.cuesIgnored++;
@@ -652,9 +652,9 @@ static void ApplySpatial(Synth &s, const AudioSpatialPayload &spatial)
 {
     if (spatial.slot < 0 || spatial.slot >= AUDIO_SPATIAL_SLOTS) return;
     SynthRoller &r = s.rollers[spatial.slot];
-    r.targetPan = IsFinite(spatial.pan) ? ClampSafe(spatial.pan, -1.0f, 1.0f) : 0.0f;
-    r.targetGain = IsFinite(spatial.gain) ? ClampSafe(spatial.gain, 0.0f, 1.0f) : 0.0f;
-    r.targetPitch = IsFinite(spatial.pitch) ? ClampSafe(spatial.pitch, 0.1f, 4.0f) : 1.0f;
+    r.targetPan = AudioSanitise(spatial.pan, -1.0f, 1.0f, 0.0f);
+    r.targetGain = AudioSanitise(spatial.gain, 0.0f, 1.0f, 0.0f);
+    r.targetPitch = AudioSanitise(spatial.pitch, 0.1f, 4.0f, 1.0f);
 }
 
 void SynthStartExitFade(Synth &s, uint32_t samples)
