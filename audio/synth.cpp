@@ -96,11 +96,18 @@ static constexpr CueRecipe CUES[AUDIO_CUE_COUNT] = {
     {false, false, 2, {{5, 760.0f, 0.105f, 0.085f, 0.45f, 1.7f, 0.16f}, {8, 1568.0f, 0.24f, 0.085f, 0.6f, 1.0f, 0.22f}}},
     {false, false, 3, {{7, 61.74f, 1.4f, 0.32f, 1.0f, 0.58f, 0.28f}, {3, 146.83f, 1.1f, 0.18f, 2.1f, 0.73f, 0.25f},
                        {9, 392.0f, 0.8f, 0.12f, 0.7f, 0.5f, 0.23f}}},
-    {true, true, 2, {{7, 64.0f, 0.62f, 0.2f, 1.0f, 1.85f, 0.19f}, {5, 205.0f, 0.44f, 0.105f, 0.9f, 1.5f, 0.18f}}},
-    {true, true, 2, {{7, 125.0f, 0.48f, 0.28f, 1.0f, 0.35f, 0.21f}, {6, 450.0f, 0.36f, 0.15f, 0.8f, 0.33f, 0.18f}}},
-    {true, true, 2, {{0, 160.0f, 0.37f, 0.29f, 0.5f, 0.31f, 0.11f}, {3, 245.0f, 0.29f, 0.17f, 1.3f, 0.54f, 0.17f}}},
-    {true, true, 2, {{0, 115.0f, 0.48f, 0.33f, 0.5f, 0.3f, 0.13f}, {7, 78.0f, 0.56f, 0.23f, 1.0f, 0.62f, 0.2f}}},
-    {true, true, 2, {{6, 120.0f, 0.38f, 0.24f, 0.7f, 2.4f, 0.2f}, {5, 290.0f, 0.23f, 0.12f, 0.6f, 0.57f, 0.22f}}},
+    // The boss's warnings (windup, dash and leap, kick, punch, throw) keep their weight below but
+    // speak above 200 Hz, where a laptop speaker plays them, even at the largest boss's lowered
+    // pitch: a rising breath, a falling breath and bell, a whoosh, a brass hit, a higher heave.
+    {true, true, 3, {{7, 64.0f, 0.62f, 0.1f, 1.0f, 1.85f, 0.19f}, {5, 290.0f, 0.44f, 0.105f, 0.9f, 1.5f, 0.18f},
+                     {6, 500.0f, 0.55f, 0.22f, 1.0f, 1.6f, 0.2f}}},
+    {true, true, 3, {{7, 125.0f, 0.48f, 0.14f, 1.0f, 0.35f, 0.21f}, {6, 700.0f, 0.36f, 0.22f, 0.8f, 0.5f, 0.18f},
+                     {3, 520.0f, 0.3f, 0.14f, 1.2f, 0.6f, 0.16f}}},
+    {true, true, 3, {{22, 160.0f, 0.37f, 0.08f, 0.5f, 1.0f, 0.11f}, {3, 440.0f, 0.29f, 0.22f, 1.3f, 0.75f, 0.17f},
+                     {6, 700.0f, 0.25f, 0.2f, 0.9f, 0.6f, 0.15f}}},
+    {true, true, 3, {{22, 115.0f, 0.48f, 0.09f, 0.5f, 1.0f, 0.13f}, {16, 392.0f, 0.3f, 0.24f, 1.0f, 0.8f, 0.15f},
+                     {6, 600.0f, 0.32f, 0.2f, 0.8f, 0.6f, 0.16f}}},
+    {true, true, 2, {{6, 240.0f, 0.38f, 0.24f, 0.7f, 2.0f, 0.2f}, {5, 440.0f, 0.23f, 0.12f, 0.6f, 0.7f, 0.22f}}},
     {false, false, 2, {{5, 178.0f, 0.21f, 0.17f, 1.2f, 0.34f, 0.15f}, {1, 108.0f, 0.17f, 0.12f, 1.0f, 0.5f, 0.12f}}},
     {false, false, 3, {{7, 72.0f, 1.3f, 0.32f, 1.0f, 0.34f, 0.27f}, {5, 240.0f, 0.75f, 0.2f, 1.0f, 0.25f, 0.23f},
                        {9, 165.0f, 0.95f, 0.15f, 0.8f, 0.38f, 0.25f}}},
@@ -122,13 +129,15 @@ static constexpr CueRecipe CUES[AUDIO_CUE_COUNT] = {
 };
 
 // Minimum samples between two soundings of the same cue id: hover 0.075 s, slider tick 0.06 s,
-// coin chime 0.025 s; every other id may sound again on any later sample.
+// coin chime 0.025 s, boss hurt 0.1 s (the blows of one strike land a frame or three apart and
+// are one hurt); every other id may sound again on any later sample.
 static int64_t CueInterval(int id)
 {
     switch (id) {
     case AUDIO_CUE_HOVER: return 3600;
     case AUDIO_CUE_TICK: return 2880;
     case 13: return 1200;
+    case 20: return 4800;
     default: return 1;
     }
 }
@@ -352,6 +361,8 @@ int SynthActiveVoices(const Synth &s, SynthPool pool)
     for (int i = 0; i < SYNTH_MUSIC_VOICES; ++i) n += voices[i].active;
     return n;
 }
+
+int SynthTimbreRelease(int timbre) { return timbre >= 0 && timbre < SYNTH_TIMBRES ? TIMBRES[timbre].release : 0; }
 
 // [SECTION] Timbres
 
@@ -730,7 +741,7 @@ static void ControlTick(Synth &s)
     // Values the span renderer holds constant until the next tick.
     s.comicWeight = s.contextWeight[AUDIO_CONTEXT_COMIC];
     s.finaleAmount = s.finale * play;
-    s.musicGain = (3.9f - (1.05f * s.danger + 0.8f) * play) * (1.0f - 0.2f * play) * (1.0f - s.duckSmooth);
+    s.musicGain = (3.9f - (1.05f * s.danger + 0.8f) * play) * (1.0f - SYNTH_PLAY_MUSIC_CUT * play) * (1.0f - s.duckSmooth);
     s.bedGain = s.contextBlend[ARRANGE_BED] * (1.0f - 0.58f * play) * (1.0f - s.finaleAmount) * (1.0f - s.comicWeight);
 }
 
@@ -771,7 +782,10 @@ static void RenderPad(Synth &s, Buses &b, int from, int to)
     const float *t = s.sine;
     for (int i = from; i < to; ++i) {
         float pf = b.fadePitch[i];
-        float gain = s.bedGain * (1.0f - 0.55f * pad.kickDuck);
+        // A kick's duck comes in over about a millisecond: a step in the bed's gain clicks.
+        pad.duck += (pad.kickDuck - pad.duck) * 0.02f;
+        if (pad.duck < 1e-9f) pad.duck = 0.0f;
+        float gain = s.bedGain * (1.0f - 0.55f * pad.duck);
         pad.kickDuck *= 0.99967f;
         if (pad.kickDuck < 1e-9f) pad.kickDuck = 0.0f;
         float l = 0.0f, r = 0.0f;
@@ -887,7 +901,7 @@ static inline float Flush(float x, float limit) { return std::fabs(x) < limit ? 
 // Reverbs, mix, DC blocker, limiter, focus gate and fade, written to `out`.
 static void MasterChain(Synth &s, const Buses &b, float *out, int n)
 {
-    const float effectsMaster = s.solo == SYNTH_SOLO_MUSIC ? 0.0f : s.effectsMaster;
+    const float effectsMaster = s.solo == SYNTH_SOLO_MUSIC ? 0.0f : s.effectsMaster * SYNTH_EFFECTS_GAIN;
     const float musicMaster = s.solo == SYNTH_SOLO_EFFECTS ? 0.0f : s.musicMaster;
     for (int i = 0; i < n; ++i) {
         int hw = s.hallWrite;

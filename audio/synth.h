@@ -32,6 +32,11 @@ constexpr int SYNTH_CONTROL_PERIOD = 64;          // samples per control tick (7
 constexpr int SYNTH_HALL_LENGTH = 32768;
 constexpr int SYNTH_ROOM_LENGTH = 8192;
 constexpr uint32_t SYNTH_DEFAULT_SEED = 1831565813u;  // replaces a seed of 0
+// The effects bus against the music: at the default volumes the effects of a fight sit within a
+// few LU of its music instead of 9 to 12 LU under it.
+constexpr float SYNTH_EFFECTS_GAIN = 2.0f;
+// Share of the music gain taken away in play, where the effects carry the fight.
+constexpr float SYNTH_PLAY_MUSIC_CUT = 0.32f;
 
 enum SynthPool : uint8_t { SYNTH_POOL_MUSIC, SYNTH_POOL_EFFECTS };
 
@@ -104,6 +109,7 @@ struct SynthPadBed {
     float bankLevel[2];
     int bank;              // 0 or 1: the bank fading in
     float kickDuck;        // set by kicks, decays per sample
+    float duck;            // kickDuck as the bed's gain follows it (within a millisecond)
 };
 
 // Diagnostics of the audio thread; read only offline.
@@ -134,8 +140,8 @@ struct Synth {
     double stepAccumulator;
     float tempo;                     // beats per minute
     Score score;                     // composed from the seed at reset, read-only afterwards
-    bool finaleRunning;              // the smoothed finale has been above 0 since finaleStartBar
-    uint64_t finaleStartBar;         // step counter / 16 when the finale began
+    bool finaleRunning;              // the smoothed finale has been above 0 since it began
+    uint64_t finaleStartBar;         // the finale's first whole bar (step counter / 16)
 
     uint32_t musicRandom, effectRandom;
     float sine[SYNTH_SINE_SIZE + 1];
@@ -188,5 +194,7 @@ bool SynthStartVoice(Synth &synth, SynthPool pool, const SynthNote &note, bool p
 void SynthRender(Synth &synth, float *out, uint32_t frames);
 // Voices sounding in a pool.
 int SynthActiveVoices(const Synth &synth, SynthPool pool);
+// Samples over which a voice of `timbre` fades out at its end; 0 for an unknown timbre.
+int SynthTimbreRelease(int timbre);
 // Table sine of a phase in cycles (any finite value: wrapped), linearly interpolated.
 float SynthSine(const Synth &synth, float phase);

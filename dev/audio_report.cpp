@@ -11,6 +11,8 @@
 
 #include "audio/arrange.h"
 #include "audio/audio_engine.h"
+#include "audio/audio_publish.h"
+#include "audio/audio_wav.h"
 
 #include "raylib.h"
 
@@ -30,7 +32,7 @@ static constexpr float SETTLE_SECONDS = 5.0f;            // context weights and 
 static constexpr float PIECE_SECONDS = 12.0f;
 static constexpr float FIGHT_SECONDS = 3.0f;             // the finale piece: the fight before the launch
 static constexpr float LAUNCH_SECONDS = 15.0f;
-static constexpr float INTERFACE_GAIN = 0.68f;           // what the publisher posts
+static constexpr float INTERFACE_GAIN = AUDIO_PUBLISH_CUE_GAIN;
 static constexpr float INTERFACE_FIRST = 1.0f;           // seconds into the menu piece
 static constexpr float INTERFACE_EVERY = 1.5f;
 
@@ -168,7 +170,7 @@ bool DevMixRenderScene(const DevMixScene &scene, SynthSolo solo, DevMixTrack &ou
     return true;
 }
 
-bool DevMixRenderCue(int id, DevMixTrack &out)
+bool DevMixRenderCue(int id, DevMixTrack &out, float pitch)
 {
     out = DevMixTrack{};
     Engine engine;
@@ -179,7 +181,7 @@ bool DevMixRenderCue(int id, DevMixTrack &out)
     AudioEnginePostState(e, s);
     std::vector<float> lead(2 * 4800);
     AudioEngineProcess(e, lead.data(), 4800);   // the effects master comes up first
-    AudioEnginePostCue(e, id, 0.0f, 0.8f, 1.0f);
+    AudioEnginePostCue(e, id, 0.0f, 0.8f, pitch);
     const uint32_t frames = AUDIO_SAMPLE_RATE * 5 / 2;
     out.samples.assign(2 * (size_t)frames, 0.0f);
     for (uint32_t pos = 0; pos < frames; pos += 512)
@@ -280,29 +282,52 @@ DevBandShare DevMixBandShare(const float *stereo, size_t frames)
 
 double DevMixDeepestDip(const float *stereo, size_t frames, const std::vector<DevMixBar> &bars, double *atSeconds)
 {
-    const size_t SHORT = AUDIO_SAMPLE_RATE / 100, AROUND = AUDIO_SAMPLE_RATE / 10;   // 10 ms, half of 200 ms
-    const size_t BEFORE = AUDIO_SAMPLE_RATE * 15 / 1000, AFTER = AUDIO_SAMPLE_RATE * 50 / 1000, HOP = AUDIO_SAMPLE_RATE / 1000;
+    const size_t MS = AUDIO_SAMPLE_RATE / 1000, SHORT = 10 * MS, AROUND = 100 * MS;
     if (atSeconds) *atSeconds = -1.0;
     if (!stereo) return 0.0;
+    // The level is measured above 100 Hz: a 10 ms window holds less than a period of the bass,
+    // whose own swell would otherwise read as dips. A hole in the music is a hole there too.
+    const double pi = 3.14159265358979323846, w = 2.0 * pi * DEV_MIX_DIP_HIGHPASS_HZ / AUDIO_SAMPLE_RATE;
+    const double alpha = std::sin(w) / std::sqrt(2.0), a0 = 1.0 + alpha;
+    const double b0 = (1.0 + std::cos(w)) / 2.0 / a0, b1 = -(1.0 + std::cos(w)) / a0, b2 = b0;
+    const double a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
+    double x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
     std::vector<double> sum(frames + 1, 0.0);
-    for (size_t i = 0; i < frames; ++i)
-        sum[i + 1] = sum[i] + 0.5 * ((double)stereo[2 * i] * stereo[2 * i] + (double)stereo[2 * i + 1] * stereo[2 * i + 1]);
+    for (size_t i = 0; i < frames; ++i) {
+        double power = 0.0;
+        for (int c = 0; c < 2; ++c) {
+            double x = stereo[2 * i + c];
+            double y = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = y;
+            power += 0.5 * y * y;
+        }
+        sum[i + 1] = sum[i] + power;
+    }
     auto mean = [&](size_t a) { return (sum[a + SHORT] - sum[a]) / (double)SHORT; };
+    // The level of one side: the quiet end (the tenth percentile) of its 10 ms windows. Voices a
+    // few hertz apart beat, and a 10 ms window sees every trough of it; a hole at the line must be
+    // deeper than the troughs the music has anyway.
+    std::vector<double> windows;
+    auto level = [&](size_t from, size_t to) {
+        windows.clear();
+        for (size_t s = from; s <= to; s += MS) windows.push_back(mean(s));
+        std::nth_element(windows.begin(), windows.begin() + windows.size() / 10, windows.end());
+        return windows[windows.size() / 10];
+    };
     double deepest = 0.0;
-    std::vector<double> around;
     for (const DevMixBar &bar : bars) {
         size_t t = (size_t)bar.frame;
-        if (t < AROUND || t + AROUND > frames) continue;
-        // The level of the 200 ms around the line: the median of its 10 ms windows, so that a
-        // downbeat's own attack does not count as the level the dip falls from.
-        around.clear();
-        for (size_t s = t - AROUND; s + SHORT <= t + AROUND; s += HOP) around.push_back(mean(s));
-        std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
-        double level = around[around.size() / 2];
-        if (!(level > 1e-10)) continue;
-        double quietest = level;
-        for (size_t s = t - BEFORE; s <= t + AFTER; s += HOP) quietest = std::fmin(quietest, mean(s));
-        double dip = 10.0 * std::log10(level / std::fmax(quietest, 1e-20));
+        if (t < AROUND || t + AROUND + SHORT > frames) continue;
+        // A hole is quieter than both sides: a bar that comes in louder than the last one ended
+        // is a step up, not a dip.
+        double around = std::fmin(level(t - AROUND, t - 25 * MS), level(t + 60 * MS, t + AROUND));
+        if (!(around > 1e-10)) continue;
+        double quietest = around;
+        for (size_t s = t - 15 * MS; s <= t + 50 * MS; s += MS) quietest = std::fmin(quietest, mean(s));
+        double dip = 10.0 * std::log10(around / std::fmax(quietest, 1e-20));
         if (dip > deepest) {
             deepest = dip;
             if (atSeconds) *atSeconds = (double)t / AUDIO_SAMPLE_RATE;
@@ -451,6 +476,13 @@ int DevReportAudio()
             r.failures++;
             return;
         }
+        // The two sides as heard apart, to listen to and to look at.
+        for (int side = 0; side < 2; ++side) {
+            const DevMixTrack &t = side == 0 ? music : effects;
+            char path[192];
+            std::snprintf(path, sizeof path, "artifacts/audio/apart_%s_%s.wav", name, side == 0 ? "music" : "effects");
+            if (!AudioWavWrite(path, t.samples.data(), (uint32_t)(t.samples.size() / 2))) r.failures++;
+        }
         size_t frames = mix.samples.size() / 2;
         DevLoudness lm{}, le{};
         bool okm = loud && DevLoudnessMeasure(music.samples.data(), music.samples.size() / 2, lm);
@@ -493,6 +525,19 @@ int DevReportAudio()
         std::snprintf(line, sizeof line, "%3d %s %7.1f%% %6.1f%% %6d |%s\n", id, Lufs(l, ok).c_str(), 100.0 * b.below,
                       100.0 * b.above, DevMixClicks(mix.samples.data(), frames), Octaves(b).c_str());
         r.Line(line);
+    }
+    r.Line("\nBoss warnings at each boss form's pitch (the observer lowers them by form)\n");
+    r.Line("cue  pitch   <45Hz  >200Hz\n");
+    for (int id : DEV_MIX_BOSS_WARNINGS) {
+        for (float pitch : AUDIO_SCENE_BOSS_PITCH) {
+            if (!DevMixRenderCue(id, mix, pitch)) {
+                r.failures++;
+                continue;
+            }
+            DevBandShare b = DevMixBandShare(mix.samples.data(), mix.samples.size() / 2);
+            std::snprintf(line, sizeof line, "%3d  %5.2f %7.1f%% %6.1f%%\n", id, (double)pitch, 100.0 * b.below, 100.0 * b.above);
+            r.Line(line);
+        }
     }
     bool closed = std::fclose(r.file) == 0;
     std::printf("%s artifacts/audio/mix_report.txt\n", closed && r.failures == 0 ? "ok  " : "FAIL");

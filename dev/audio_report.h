@@ -64,8 +64,10 @@ bool DevMixPieceInPlay(int piece);
 bool DevMixRenderPiece(int piece, SynthSolo solo, DevMixTrack &out);
 // Renders a scene of DEV_MIX_SCENES at 60 Hz game frames, the whole mix or one side of it.
 bool DevMixRenderScene(const DevMixScene &scene, SynthSolo solo, DevMixTrack &out);
-// One cue alone at gain 0.8, centred, music off, with its reverb tail (2.5 s).
-bool DevMixRenderCue(int id, DevMixTrack &out);
+// One cue alone at gain 0.8 and `pitch`, centred, music off, with its reverb tail (2.5 s).
+bool DevMixRenderCue(int id, DevMixTrack &out, float pitch = 1.0f);
+// The boss's warnings: windup, dash (and leap), kick, punch, throw.
+constexpr int DEV_MIX_BOSS_WARNINGS[] = {15, 16, 17, 18, 19};
 
 // The menu piece posts the six interface cues in turn, eight in all, every 1.5 s from 1 s on.
 constexpr int DEV_MIX_INTERFACE_CUES = 8;
@@ -88,10 +90,15 @@ struct DevBandShare {
 // Silence gives zeros.
 DevBandShare DevMixBandShare(const float *stereo, size_t frames);
 
-// The deepest dip at a bar line: the quietest 10 ms (RMS of both channels) whose start lies from
-// 15 ms before to 50 ms after the line, against the level of the 200 ms around the line (the median
-// of its 10 ms windows), in dB (positive is a dip). Bar lines within 100 ms of either end, or in
-// silence, are not measured. 0 with none measured.
+// The deepest dip at a bar line: the quietest 10 ms (RMS of both channels, above
+// DEV_MIX_DIP_HIGHPASS_HZ through a second-order high-pass) whose start lies from
+// 15 ms before to 50 ms after the line, against the level around it, in dB (positive is a dip).
+// The level around is that of the quieter side of the 200 ms around the line, each side taken at the
+// quiet end (the tenth percentile) of its 10 ms windows (from 100 to 15 ms before the line, from 60
+// to 110 ms after it): a bar that starts louder than the last one ended is no dip, nor is the
+// trough of a beat the music has everywhere. Bar lines too near either end, or in
+// silence, are not measured; 0 with none measured.
+constexpr double DEV_MIX_DIP_HIGHPASS_HZ = 100.0;
 double DevMixDeepestDip(const float *stereo, size_t frames, const std::vector<DevMixBar> &bars, double *atSeconds = nullptr);
 
 // A click: one sample-to-sample step above DEV_MIX_CLICK_FLOOR that is more than DEV_MIX_CLICK_RATIO
@@ -103,5 +110,7 @@ constexpr double DEV_MIX_CLICK_RATIO = 6.0;
 int DevMixClicks(const float *stereo, size_t frames, size_t *first = nullptr);
 
 // "--report-audio": renders everything above and writes artifacts/audio/mix_report.txt (and the
-// same to stdout). 0 when every render was made and the file written.
+// same to stdout), with the music and the effects of each scene as heard apart in
+// artifacts/audio/apart_<scene>_music.wav and _effects.wav. 0 when every render was made and every
+// file written.
 int DevReportAudio();

@@ -165,7 +165,9 @@ TEST(ArrangeContexts, TimbreHistogramOfEveryContext)
     EXPECT_GT(rock[15], 0u) << "bass guitar";
     EXPECT_GT(rock[16], 0u) << "snare backbeat";
     EXPECT_GT(rock[14], 0u) << "lead guitar";
-    for (int t : {18, 19, 20, 21, 22}) EXPECT_EQ(rock[t], 0u) << "no boss voice without a boss, timbre " << t;
+    EXPECT_GT(rock[22], 0u) << "rock kick";
+    EXPECT_EQ(rock[0], 0u) << "the kick is no sub-bass thump";
+    for (int t : {18, 19, 20, 21}) EXPECT_EQ(rock[t], 0u) << "no boss voice without a boss, timbre " << t;
     EXPECT_EQ(dropped, 0u);
 
     auto bosses = RenderHistogram(AUDIO_CONTEXT_PLAY, stale, dropped);
@@ -228,7 +230,7 @@ TEST(ArrangeVoices, NoContextOrBossCombinationRunsOutOfMusicVoices)
             most = a.mostActive;
             densest = Name(c.first, c.second);
         }
-        // Every note is audible through its layer, and cut at the end of its bar.
+        // Every note is audible through its layer, and cut at the end of its bar but for its release.
         const float play = a.s->contextWeight[AUDIO_CONTEXT_PLAY];
         const float comic = a.s->contextWeight[AUDIO_CONTEXT_COMIC], finale = a.s->finale * play;
         const double stepSamples = AUDIO_SAMPLE_RATE * 15.0 / (double)a.s->tempo;
@@ -237,7 +239,9 @@ TEST(ArrangeVoices, NoContextOrBossCombinationRunsOutOfMusicVoices)
                            : (1.0f - comic) * (n.layer & SYNTH_LAYER_FINALE ? finale : 1.0f - finale);
             ASSERT_TRUE(std::isfinite(n.gain) && n.gain * weight >= ARRANGE_MIN_GAIN) << Name(c.first, c.second);
             double rest = (double)(SCORE_STEPS - (int)(n.counter % SCORE_STEPS)) * stepSamples;
-            ASSERT_LE(n.length, rest + 1.0) << Name(c.first, c.second) << " timbre " << n.timbre;
+            int release = SynthTimbreRelease(n.timbre);
+            double ring = release > ARRANGE_SHORT_RELEASE ? release : 0;
+            ASSERT_LE(n.length, rest + ring + 1.0) << Name(c.first, c.second) << " timbre " << n.timbre;
         }
     }
     std::printf("most music voices at once over %zu cases: %d of %d (%s)\n", cases.size(), most, SYNTH_MUSIC_VOICES, densest.c_str());
@@ -341,34 +345,47 @@ std::set<int> HornSteps(const std::vector<Started> &notes, uint64_t bar)
     return steps;
 }
 
-TEST(ArrangeFinale, BarsCountFromTheBarTheLaunchBegan)
+TEST(ArrangeFinale, TheFirstWholeBarAfterTheLaunchIsTheTonic)
 {
     Arranger a;
     Mood launch;
     launch.finale = 1.0f;
     Settle(*a.s, AUDIO_CONTEXT_PLAY, launch);
-    // The launch begins at step 5 of bar 13: that bar is the finale's first.
+    // The launch begins at step 5 of bar 13: the rest of that bar closes on the tonic (the
+    // progression's last bar) and bar 14 is the finale's first.
     std::vector<Started> notes = a.Run(13 * SCORE_STEPS + 5, 10 * SCORE_STEPS, false);
-    EXPECT_EQ(a.s->finaleStartBar, 13u);
-    EXPECT_EQ(HornSteps(notes, 13), (std::set<int>{8, 12}));
-    EXPECT_EQ(HornSteps(notes, 14), (std::set<int>{0, 6, 8, 12}));
-    EXPECT_EQ(HornSteps(notes, 15), (std::set<int>{0, 4, 8, 12}));
-    EXPECT_EQ(HornSteps(notes, 16), (std::set<int>{0, 8, 12}));
-    EXPECT_EQ(HornSteps(notes, 20), (std::set<int>{0, 8}));
-    EXPECT_EQ(HornSteps(notes, 21), (std::set<int>{0, 3, 4, 8, 12}));
+    EXPECT_EQ(a.s->finaleStartBar, 14u);
+    EXPECT_EQ(ArrangeFinaleBar(*a.s, 13), 7);
+    EXPECT_EQ(ArrangeFinaleBar(*a.s, 14), 0);
+    EXPECT_EQ(HornSteps(notes, 13), (std::set<int>{8}));
+    EXPECT_EQ(HornSteps(notes, 14), (std::set<int>{0, 3, 4, 8, 12}));
+    EXPECT_EQ(HornSteps(notes, 15), (std::set<int>{0, 6, 8, 12}));
+    EXPECT_EQ(HornSteps(notes, 16), (std::set<int>{0, 4, 8, 12}));
+    EXPECT_EQ(HornSteps(notes, 21), (std::set<int>{0, 8}));
+    EXPECT_EQ(HornSteps(notes, 22), (std::set<int>{0, 3, 4, 8, 12}));
     for (const Started &n : notes) EXPECT_TRUE(n.layer & SYNTH_LAYER_FINALE) << "only the finale plays at full finale";
-    // Bar 14 is the subdominant of the parallel major: its first horn is the third above key + 5.
+    // Bar 14 stands on the tonic of the parallel major: its choir is the major triad on the key,
+    // its bass the key; bar 15 is the subdominant, its first horn the third above key + 5.
+    std::set<int> choir, bass;
+    for (const Started &n : notes) {
+        if (n.counter != 14 * SCORE_STEPS) continue;
+        if (n.timbre == 20) choir.insert(n.midi);
+        if (n.timbre == 2) bass.insert(n.midi);
+    }
+    const int key = a.s->score.key;
+    EXPECT_EQ(choir, (std::set<int>{key + 12, key + 16, key + 19}));
+    ASSERT_EQ(bass.size(), 1u);
+    EXPECT_EQ((*bass.begin() - key) % 12, 0);
     for (const Started &n : notes)
-        if (n.timbre == 18 && n.counter == 14 * SCORE_STEPS) {
-            EXPECT_EQ(n.midi, a.s->score.key + 5 + 24 + 4);
-        }
+        if (n.timbre == 18 && n.counter == 15 * SCORE_STEPS) EXPECT_EQ(n.midi, key + 5 + 24 + 4);
 
-    // Back to silence (a new run), then a second launch counts from its own bar.
+    // Back to silence (a new run), then a launch on a bar line counts that very bar.
     a.s->finale = 0.0f;
     a.Run(30 * SCORE_STEPS, 1, false);
     EXPECT_FALSE(a.s->finaleRunning);
     a.s->finale = 1.0f;
     notes = a.Run(40 * SCORE_STEPS, 2 * SCORE_STEPS, false);
+    EXPECT_EQ(a.s->finaleStartBar, 40u);
     EXPECT_EQ(HornSteps(notes, 40), (std::set<int>{0, 3, 4, 8, 12}));
     EXPECT_EQ(HornSteps(notes, 41), (std::set<int>{0, 6, 8, 12}));
     EXPECT_EQ(ArrangeFinaleBar(*a.s, 47), 7);
