@@ -422,6 +422,32 @@ TEST(ArrangeComic, OwnMaterialWithAChordUnderEveryStep)
     EXPECT_NE(comicMelody, menuMelody) << "the comic is not a quieter main menu";
 }
 
+// The arpeggio's ornaments on steps 7 and 15 sound where the arpeggio is prominent (level C above
+// 0.55: the main menu and the shop) and nowhere else.
+TEST(ArrangeMenu, ArpeggioOrnamentsOnlyWhereTheArpeggioLeads)
+{
+    struct Row { int context; bool ornaments; } rows[] = {
+        {AUDIO_CONTEXT_MAIN_MENU, true}, {AUDIO_CONTEXT_SHOP, true}, {AUDIO_CONTEXT_SETTINGS, false},
+        {AUDIO_CONTEXT_PAUSE, false}, {AUDIO_CONTEXT_ENCYCLOPEDIA, false},
+    };
+    for (const Row &r : rows) {
+        Arranger a;
+        Settle(*a.s, r.context, Mood{});
+        int ornaments = 0, arpeggio = 0;
+        for (const Started &n : a.Run(0, 8 * SCORE_STEPS, false)) {
+            if (n.timbre != 11) continue;
+            const ScoreBar &bar = ScoreBarAt(a.s->score, (int64_t)(n.counter / SCORE_STEPS));
+            int step = (int)(n.counter % SCORE_STEPS);
+            if (bar.arpeggio[step] != n.midi) continue;   // the answer and the chip ticks share the timbre
+            arpeggio++;
+            ornaments += step == 7 || step == 15;
+        }
+        EXPECT_GT(arpeggio, 20) << "context " << r.context;
+        EXPECT_EQ(ornaments > 0, r.ornaments) << "context " << r.context << ": " << ornaments << " ornaments";
+        if (r.ornaments) EXPECT_EQ(ornaments, 16) << "two in each of eight bars, context " << r.context;
+    }
+}
+
 TEST(ArrangeMenu, EraseDialogKeepsABedWithoutAPulse)
 {
     auto heartbeats = [](int context, int &notes) {
