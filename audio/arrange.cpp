@@ -267,7 +267,8 @@ static void BattleRock(StepFrame &f)
     // settle at 42 Hz, under what most speakers play.
     if (kick && Note(f, 22, BATTLE_KICK_HZ, 0.29f, 0.31f * R, 0.0f, 0.4f, 1.0f, 0.04f)) KickDuck(f.s, 0.43f * R);
     if ((st == 4 || st == 12) && L < 0.65f) {
-        Note(f, 16, Hz(50), 0.22f, 0.26f * R, 0.05f, 0.6f, 1.0f, 0.1f);
+        // The snare's brass stab is tuned to the key's tonic (D3 in D minor).
+        Note(f, 16, Hz(s.score.key + 12), 0.22f, 0.26f * R, 0.05f, 0.6f, 1.0f, 0.1f);
         Note(f, 17, Hz(bar.root + 7), 0.4f, 0.085f * R, -0.1f, 0.5f, 1.0f, 0.2f);
     }
     if ((st == 2 || st == 10) && d > 0.28f && L < 0.6f)

@@ -392,6 +392,27 @@ TEST(ArrangeFinale, TheFirstWholeBarAfterTheLaunchIsTheTonic)
     EXPECT_EQ(ArrangeFinaleBar(*a.s, 48), 0);
 }
 
+TEST(ArrangeBattle, TheSnareIsTunedToTheKey)
+{
+    std::set<int> keys;
+    for (uint32_t seed = 1; keys.size() < SCORE_KEY_COUNT && seed < 200; ++seed) {
+        Arranger a;
+        ScoreCompose(a.s->score, seed);
+        if (!keys.insert(a.s->score.key).second) continue;
+        Mood battle;
+        battle.danger = 0.4f;
+        Settle(*a.s, AUDIO_CONTEXT_PLAY, battle);
+        int snares = 0;
+        for (const Started &n : a.Run(0, 2 * SCORE_STEPS, false)) {
+            if (n.timbre != 16) continue;
+            snares++;
+            EXPECT_EQ(n.midi, a.s->score.key + 12) << "seed " << seed;
+        }
+        EXPECT_EQ(snares, 4) << "seed " << seed;
+    }
+    EXPECT_EQ(keys.size(), (size_t)SCORE_KEY_COUNT);
+}
+
 // [SECTION] Comic and dialogs
 
 TEST(ArrangeComic, OwnMaterialWithAChordUnderEveryStep)

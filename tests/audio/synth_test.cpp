@@ -307,6 +307,7 @@ TEST(SynthCues, MinimumIntervalsPerId)
         {AUDIO_CUE_HOVER, 3584, 1}, {AUDIO_CUE_HOVER, 3648, 2},   // 0.075 s = 3600 samples
         {AUDIO_CUE_TICK, 2816, 1}, {AUDIO_CUE_TICK, 2880, 2},     // 0.06 s
         {13, 1152, 1}, {13, 1216, 2},                             // 0.025 s
+        {20, 4736, 1}, {20, 4800, 2},                             // boss hurt 0.1 s
         {9, 64, 2}, {9, 0, 1},                                    // any later sample; never twice at once
     };
     for (const Case &c : cases) {
