@@ -101,6 +101,8 @@ struct StepFrame {
     float bosses;        // the boss layer's weight S, the divisor of the lines it thins out
     float comic;         // comic context weight
     float finale;        // finale amount: smoothed finale x P
+    float lead;          // where the weight of the arrangement now starting notes is heading
+    bool finaleEntry;    // the finale begins at this step
 };
 
 // Weight the renderer gives a voice of these layer tags; a note below the gain threshold after
@@ -112,12 +114,12 @@ static float LayerWeight(const StepFrame &f, uint8_t layer)
 }
 
 // Humanises the gain, cuts the written length at the end of the bar and starts one music voice;
-// false when the note is too quiet or no voice is free. A note held to the bar line with a long
-// release (horn, choir, strings, guitars, pads) sounds that release after the line instead of
-// before it: it is still whole when the next bar comes in over it, so the bar never starts from
-// silence. The bridge takes voices into the next bar, so it is laid only while the pool has room
-// to spare; in the densest crossfades of two arrangements the note keeps its release inside the
-// bar rather than let the next bar drop a note.
+// false when the note is too quiet or no voice is free. A note of a slow-releasing timbre (horn,
+// choir, strings, guitars, pads) held to the bar line by the arrangement the music is heading for
+// is tied over it:
+// still whole when the next bar comes in over it, then its release, so no bar starts from silence.
+// Short releases stay inside the bar, and an arrangement fading out lets its notes end at the line,
+// which keeps every crossfade of two arrangements within the music voices.
 static bool Note(StepFrame &f, int timbre, float hz, float seconds, float gain, float pan, float tone, float glide,
                  float send, uint8_t layer = 0)
 {
@@ -125,14 +127,27 @@ static bool Note(StepFrame &f, int timbre, float hz, float seconds, float gain, 
     gain *= 0.94f + 0.06f * r;
     if (!(gain * LayerWeight(f, layer) >= ARRANGE_MIN_GAIN)) return false;
     float rest = (float)(SCORE_STEPS - f.step) * f.sixteenth;
+    uint8_t tied = 0;
     if (seconds >= rest) {
         seconds = rest;
         int release = SynthTimbreRelease(timbre);
-        bool room = SYNTH_MUSIC_VOICES - SynthActiveVoices(f.s, SYNTH_POOL_MUSIC) > ARRANGE_BRIDGE_RESERVE;
-        if (release > ARRANGE_SHORT_RELEASE && room) seconds += (float)release / (float)AUDIO_SAMPLE_RATE;
+        if (f.lead > ARRANGE_TIE_WEIGHT && release > ARRANGE_SHORT_RELEASE) {
+            seconds = ARRANGE_TIE_SLACK * rest + (float)release / (float)AUDIO_SAMPLE_RATE;
+            tied = 1;
+        }
     }
-    SynthNote note{timbre, hz, seconds, gain, pan, tone, glide, send, layer};
+    SynthNote note{timbre, hz, seconds, gain, pan, tone, glide, send, layer, tied};
     return SynthStartVoice(f.s, SYNTH_POOL_MUSIC, note, false);
+}
+
+// The bar line: every tied note sounds its release from here.
+static void EndTies(Synth &s)
+{
+    for (SynthVoice &v : s.music) {
+        if (!v.active || !v.tied) continue;
+        v.tied = 0;
+        if (v.length - v.elapsed > v.release) v.length = v.elapsed + v.release;
+    }
 }
 
 static float Hz(int note) { return ScoreNoteHz(note); }
@@ -150,11 +165,13 @@ static void KickDuck(Synth &s, float level)
 
 // [SECTION] Pad bed
 
-// The new bank takes the bar's pad; a note held over keeps its oscillator's phase.
+// The new bank takes the bar's pad; a note held over keeps its oscillator's phase, and both of
+// its oscillators are marked held (the renderer crossfades them as one sound).
 static void PadChange(Synth &s, const ScoreBar &bar)
 {
     SynthPadBed &pad = s.pad;
     int old = pad.bank, next = 1 - pad.bank;
+    for (uint8_t &h : pad.held) h = 0;
     for (int j = 0; j < 3; ++j) {
         int o = next * 3 + j;
         pad.frequency[o] = ScoreNoteHz(bar.pad[j]);
@@ -162,6 +179,7 @@ static void PadChange(Synth &s, const ScoreBar &bar)
             if (std::fabs(pad.frequency[old * 3 + k] - pad.frequency[o]) < 0.01f) {
                 pad.phase[o] = pad.phase[old * 3 + k];
                 pad.vibrato[o] = pad.vibrato[old * 3 + k];
+                pad.held[o] = pad.held[old * 3 + k] = 1;
                 break;
             }
         }
@@ -255,7 +273,8 @@ static void BattleRock(StepFrame &f)
         float colour = sustained ? 1.06f : 0.42f;
         float hz = Hz(bar.root + bar.intervals[tone]);
         Note(f, 13, hz, seconds, gain, -0.25f, colour, 1.0f, 0.06f);
-        Note(f, 13, hz * GUITAR_DETUNE, 0.94f * seconds, 0.87f * gain, 0.25f, colour, 1.0f, 0.06f);
+        // The double stops a little early, except into the next bar, which both carry.
+        Note(f, 13, hz * GUITAR_DETUNE, (last ? 1.0f : 0.94f) * seconds, 0.87f * gain, 0.25f, colour, 1.0f, 0.06f);
         Note(f, 15, Hz(OctaveBelow(bar.root) + (tone == 2 ? bar.intervals[2] : 0)), seconds, (sustained ? 0.205f : 0.16f) * G,
              0.0f, 0.5f, 1.0f, 0.03f);
     }
@@ -406,11 +425,14 @@ static void VictoryFinale(StepFrame &f)
         Note(f, 18, Hz(note), seconds, 0.105f, -0.07f, 0.86f, 1.0f, 0.22f, tag);
         if (st == 0 || st == 8) Note(f, 8, Hz(note + 12), seconds, 0.03f, 0.07f, 0.5f, 1.0f, 0.25f, tag);
     }
-    if (st == 0) {
+    // A launch inside a bar enters on the tonic chord, horn and choir, held into the first whole bar.
+    const bool entry = f.finaleEntry && st != 0;
+    if (st == 0 || entry) {
         static constexpr float PANS[3] = {-0.2f, 0.0f, 0.2f};
         const int triad[3] = {0, tones[1], 7};
         for (int j = 0; j < 3; ++j) Note(f, 20, Hz(root + 12 + triad[j]), 4.0f * f.beat, 0.04f, PANS[j], 0.5f, 1.0f, 0.3f, tag);
-        Note(f, 21, Hz(root), 1.4f, 0.125f, 0.0f, 0.5f, 1.0f, 0.25f, tag);
+        if (entry) Note(f, 18, Hz(root + 24), 4.0f * f.beat, 0.105f, -0.07f, 0.86f, 1.0f, 0.22f, tag);
+        else Note(f, 21, Hz(root), 1.4f, 0.125f, 0.0f, 0.5f, 1.0f, 0.25f, tag);
     }
     if (st == 0 || st == 8) Note(f, 2, Hz(OctaveBelow(root)), 1.85f * f.beat, 0.137f, 0.0f, 0.35f, 1.0f, 0.05f, tag);
     if (st % 4 == 2) Note(f, 19, Hz(root + 12 + (st % 8 == 2 ? tones[1] : 7)), 0.48f * f.beat, 0.059f, -0.12f, 0.5f, 1.0f, 0.2f, tag);
@@ -428,13 +450,16 @@ void ArrangeStep(Synth &s)
     const int barIndex = (int)(absoluteBar % SCORE_BARS);
     const ScoreBar &bar = ScoreBarAt(s.score, barIndex);
 
+    if (step == 0) EndTies(s);
     if (step == 0 && counter != 0) PadChange(s, bar);
 
     // The finale counts its bars from the first whole bar after it began, so that bar is the
     // tonic; it starts over after a return to silence (a new run's launch).
+    bool entry = false;
     if (s.finale > 0.0f && !s.finaleRunning) {
         s.finaleRunning = true;
         s.finaleStartBar = absoluteBar + (step > 0 ? 1u : 0u);
+        entry = true;
     } else if (s.finale <= 0.0f) {
         s.finaleRunning = false;
     }
@@ -443,17 +468,32 @@ void ArrangeStep(Synth &s)
     const float play = s.contextWeight[AUDIO_CONTEXT_PLAY];
     StepFrame f{s, bar, step, barIndex, (barIndex & 1) != 0, 15.0f / tempo, 60.0f / tempo, play, 1.0f - play,
                 s.danger, s.crowd, s.bossLayer, 1.1f * s.bossLayer * play, s.contextWeight[AUDIO_CONTEXT_COMIC],
-                s.finale * play};
+                s.finale * play, 0.0f, entry};
 
+    // Each arrangement's share of what will be heard once the published state has arrived: in a
+    // crossfade only the arrangement the music is heading for ties its notes over the bar line.
+    const AudioState &p = s.published;
+    const float toPlay = p.context == AUDIO_CONTEXT_PLAY ? 1.0f : 0.0f;
+    const float toComic = p.context == AUDIO_CONTEXT_COMIC ? 1.0f : 0.0f;
+    const float toFinale = p.finale * toPlay;
+    const float toBoss = ClampSafe(4.0f * (p.bossPresence[0] + p.bossPresence[1] + p.bossPresence[2]), 0.0f, 1.0f) * toPlay;
+    const float toRest = (1.0f - toComic) * (1.0f - toFinale);
     if (f.comic > ARRANGE_SOLO_WEIGHT) {
+        f.lead = toComic;
         ComicTheme(f);
     } else if (f.finale > ARRANGE_SOLO_WEIGHT) {
+        f.lead = toFinale;
         VictoryFinale(f);
     } else {
+        f.lead = (1.0f - toPlay) * toRest;
         MenuArrangement(f);
+        f.lead = (toPlay - 0.82f * toBoss) * toRest;
         BattleRock(f);
+        f.lead = toBoss * toRest;
         BossLayer(f);
+        f.lead = (1.0f - toComic) * toFinale;
         if (f.finale > 0.0f) VictoryFinale(f);
+        f.lead = toComic;
         ComicTheme(f);
     }
 }

@@ -48,11 +48,14 @@ constexpr float ARRANGE_CONTEXTS[AUDIO_CONTEXT_COUNT][ARRANGE_COLUMNS] = {
 constexpr float ARRANGE_SOLO_WEIGHT = 0.985f;
 // Quieter notes start no voice.
 constexpr float ARRANGE_MIN_GAIN = 0.002f;
-// A note held to the bar line whose release is longer than this many samples (the timbres'
-// default) rings that release past the line, while more than ARRANGE_BRIDGE_RESERVE music voices
-// are free when it starts.
+// A note of a timbre whose release is longer than ARRANGE_SHORT_RELEASE samples (the timbres'
+// default), held to the bar line by the arrangement the music is heading for (its weight under
+// the published state above ARRANGE_TIE_WEIGHT), is tied over the line: it sounds on until the next bar begins, however the
+// tempo moved meanwhile, and then its release. Its voice is started ARRANGE_TIE_SLACK times the
+// rest of the bar long, so a slowing tempo cannot end it before the line.
 constexpr int ARRANGE_SHORT_RELEASE = 863;
-constexpr int ARRANGE_BRIDGE_RESERVE = 16;
+constexpr float ARRANGE_TIE_WEIGHT = 0.5f;
+constexpr float ARRANGE_TIE_SLACK = 2.0f;
 // The lowest note a bass line plays an octave below its root (MIDI 31, G1, 49 Hz).
 constexpr int ARRANGE_LOWEST_BASS = 31;
 // Boss motifs sound only for presences above this.

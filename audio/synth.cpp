@@ -77,7 +77,9 @@ struct CueRecipe {
 };
 
 static constexpr CueRecipe CUES[AUDIO_CUE_COUNT] = {
-    {false, false, 1, {{5, 940.0f, 0.072f, 0.095f, 0.6f, 0.62f, 0.14f}}},
+    // The hover is the shortest interface cue: a little louder than its first voicing, so that
+    // it is heard over the menu music.
+    {false, false, 1, {{5, 940.0f, 0.072f, 0.125f, 0.6f, 0.62f, 0.14f}}},
     {true, false, 2, {{5, 690.0f, 0.15f, 0.12f, 0.7f, 1.4f, 0.2f}, {8, 1174.66f, 0.27f, 0.075f, 0.5f, 1.0f, 0.27f}}},
     {true, false, 2, {{5, 790.0f, 0.17f, 0.12f, 0.5f, 0.56f, 0.19f}, {4, 440.0f, 0.23f, 0.055f, 0.3f, 1.0f, 0.22f}}},
     {true, false, 1, {{3, 185.0f, 0.24f, 0.13f, 1.7f, 0.7f, 0.12f}}},
@@ -326,6 +328,7 @@ bool SynthStartVoice(Synth &s, SynthPool pool, const SynthNote &note, bool prior
     v->active = true;
     v->timbre = (uint8_t)note.timbre;
     v->layer = music ? note.layer : 0;
+    v->tied = music ? note.tied : 0;
     v->length = (int32_t)(seconds * SAMPLE_RATE);
     v->attack = spec.attack;
     v->release = spec.release;
@@ -780,6 +783,16 @@ static void RenderPad(Synth &s, Buses &b, int from, int to)
 {
     SynthPadBed &pad = s.pad;
     const float *t = s.sine;
+    // Bank levels: a note held over is one sound in two oscillators of the same phase, crossfaded
+    // linearly; a note that changes crossfades at constant power, so the chord change does not
+    // sag in the middle (two different notes at half level each carry half the power).
+    float bankLevel[6];
+    const float in = pad.bankLevel[pad.bank];
+    for (int o = 0; o < 6; ++o) {
+        bool current = o / 3 == pad.bank;
+        if (pad.held[o]) bankLevel[o] = pad.bankLevel[o / 3];
+        else bankLevel[o] = current ? Sine(t, 0.25f * in) : Sine(t, 0.25f * in + 0.25f);
+    }
     for (int i = from; i < to; ++i) {
         float pf = b.fadePitch[i];
         // A kick's duck comes in over about a millisecond: a step in the bed's gain clicks.
@@ -793,7 +806,7 @@ static void RenderPad(Synth &s, Buses &b, int from, int to)
             float v = Sine01(t, pad.vibrato[o]);
             float p = pad.phase[o];
             float y = 0.14f * Sine(t, 3.0f * p + 0.02f * v) + Sine(t, p + 0.045f * v) + 0.055f * Sine(t, 2.0f * p + 0.04f * v);
-            float level = pad.bankLevel[o / 3] * 0.017f * (1.0f + 0.08f * v);
+            float level = bankLevel[o] * 0.017f * (1.0f + 0.08f * v);
             l += y * level * PAD_PAN[o % 3][0];
             r += y * level * PAD_PAN[o % 3][1];
             pad.phase[o] = Advance(p, pad.frequency[o] * pf * INV_SAMPLE_RATE);

@@ -59,12 +59,14 @@ struct SynthNote {
     float glide;       // final / initial frequency, kept in 0.025..8
     float send;        // reverb send
     uint8_t layer;     // SYNTH_LAYER_* bits (music voices only)
+    uint8_t tied = 0;  // held over the bar line: the next bar's start cuts it to its release
 };
 
 struct SynthVoice {
     bool active;
     uint8_t timbre;
     uint8_t layer;
+    uint8_t tied;          // ends at the next bar line, with its release after it
     int32_t elapsed;       // samples rendered
     int32_t length;        // samples in all
     int32_t attack;        // samples of the fade-in
@@ -106,7 +108,8 @@ struct SynthPadBed {
     float phase[6];
     float vibrato[6];
     float frequency[6];
-    float bankLevel[2];
+    float bankLevel[2];    // crossfade position of each bank, 0..1 (they glide in step, adding to 1)
+    uint8_t held[6];       // the oscillator's note is held over the last bank change (same in both)
     int bank;              // 0 or 1: the bank fading in
     float kickDuck;        // set by kicks, decays per sample
     float duck;            // kickDuck as the bed's gain follows it (within a millisecond)

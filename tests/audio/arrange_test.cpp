@@ -69,6 +69,7 @@ struct Started {
     float gain;
     uint8_t layer;
     int32_t length;     // samples
+    uint8_t tied;       // held over the bar line
 };
 
 int Midi(float hz) { return (int)std::lround(69.0 + 12.0 * std::log2((double)hz / 440.0)); }
@@ -96,7 +97,7 @@ struct Arranger {
                 if (!v.active) continue;
                 ++active;
                 if (v.elapsed == 0)
-                    started.push_back({from + (uint64_t)i, v.timbre, Midi(v.frequency), v.gain, v.layer, v.length});
+                    started.push_back({from + (uint64_t)i, v.timbre, Midi(v.frequency), v.gain, v.layer, v.length, v.tied});
             }
             mostActive = active > mostActive ? active : mostActive;
             if (onStep) onStep(*s);
@@ -230,7 +231,8 @@ TEST(ArrangeVoices, NoContextOrBossCombinationRunsOutOfMusicVoices)
             most = a.mostActive;
             densest = Name(c.first, c.second);
         }
-        // Every note is audible through its layer, and cut at the end of its bar but for its release.
+        // Every note is audible through its layer, and cut at the end of its bar unless tied over
+        // it (then the next bar cuts it; its voice has the slack for a slowing tempo).
         const float play = a.s->contextWeight[AUDIO_CONTEXT_PLAY];
         const float comic = a.s->contextWeight[AUDIO_CONTEXT_COMIC], finale = a.s->finale * play;
         const double stepSamples = AUDIO_SAMPLE_RATE * 15.0 / (double)a.s->tempo;
@@ -239,12 +241,54 @@ TEST(ArrangeVoices, NoContextOrBossCombinationRunsOutOfMusicVoices)
                            : (1.0f - comic) * (n.layer & SYNTH_LAYER_FINALE ? finale : 1.0f - finale);
             ASSERT_TRUE(std::isfinite(n.gain) && n.gain * weight >= ARRANGE_MIN_GAIN) << Name(c.first, c.second);
             double rest = (double)(SCORE_STEPS - (int)(n.counter % SCORE_STEPS)) * stepSamples;
-            int release = SynthTimbreRelease(n.timbre);
-            double ring = release > ARRANGE_SHORT_RELEASE ? release : 0;
-            ASSERT_LE(n.length, rest + ring + 1.0) << Name(c.first, c.second) << " timbre " << n.timbre;
+            double most = n.tied ? ARRANGE_TIE_SLACK * rest + SynthTimbreRelease(n.timbre) : rest;
+            ASSERT_LE(n.length, most + 1.0) << Name(c.first, c.second) << " timbre " << n.timbre;
         }
     }
     std::printf("most music voices at once over %zu cases: %d of %d (%s)\n", cases.size(), most, SYNTH_MUSIC_VOICES, densest.c_str());
+}
+
+// A note tied over the bar line ends exactly one release after the next bar begins, whether the
+// tempo rose or fell meanwhile; a fading arrangement ties nothing.
+TEST(ArrangeVoices, TiedNotesEndOneReleaseAfterTheNextBarLine)
+{
+    struct Row { const char *what; float tempoFactor; int context; Mood mood; int tiedAtLeast; } rows[] = {
+        {"the boss layer, steady", 1.0f, AUDIO_CONTEXT_PLAY, Mood{0.0f, 0.0f, {1.0f, 0.0f, 0.0f}}, 3},
+        {"the boss layer, slowing by a fifth", 0.8f, AUDIO_CONTEXT_PLAY, Mood{0.0f, 0.0f, {1.0f, 0.0f, 0.0f}}, 3},
+        {"the boss layer, quickening", 1.25f, AUDIO_CONTEXT_PLAY, Mood{0.0f, 0.0f, {1.0f, 0.0f, 0.0f}}, 3},
+        {"the main menu", 1.0f, AUDIO_CONTEXT_MAIN_MENU, Mood{}, 0},
+    };
+    for (const Row &r : rows) {
+        Arranger a;
+        Settle(*a.s, r.context, r.mood);
+        a.Run(2 * SCORE_STEPS, SCORE_STEPS / 2);
+        a.s->tempo *= r.tempoFactor;   // the tempo moves in the bar's second half
+        a.Run(2 * SCORE_STEPS + SCORE_STEPS / 2, SCORE_STEPS / 2);
+        int tied = 0;
+        for (const SynthVoice &v : a.s->music) tied += v.active && v.tied;
+        EXPECT_GE(tied, r.tiedAtLeast) << r.what;
+        // The next bar's first step cuts every tied voice to its release.
+        std::vector<int32_t> before;
+        for (const SynthVoice &v : a.s->music) before.push_back(v.active && v.tied ? v.elapsed : -1);
+        a.Run(3 * SCORE_STEPS, 1, true, [&](const Synth &s) {
+            for (int i = 0; i < SYNTH_MUSIC_VOICES; ++i) {
+                if (before[i] < 0) continue;
+                const SynthVoice &v = s.music[i];
+                EXPECT_FALSE(v.tied) << r.what;
+                EXPECT_EQ(v.length - v.elapsed, v.release) << r.what << " voice " << i;
+            }
+        });
+    }
+    // Rising out of a fight, the boss layer (a fifth of what is heard) ties nothing.
+    Arranger fading;
+    Mood launch;
+    launch.boss = {1.0f, 0.0f, 0.0f};
+    launch.finale = 0.8f;
+    Settle(*fading.s, AUDIO_CONTEXT_PLAY, launch);
+    for (const Started &n : fading.Run(2 * SCORE_STEPS, SCORE_STEPS, false))
+        if (!(n.layer & SYNTH_LAYER_FINALE)) {
+            EXPECT_FALSE(n.tied) << "timbre " << n.timbre << " at step " << n.counter % 16;
+        }
 }
 
 // [SECTION] Boss identities
@@ -351,13 +395,17 @@ TEST(ArrangeFinale, TheFirstWholeBarAfterTheLaunchIsTheTonic)
     Mood launch;
     launch.finale = 1.0f;
     Settle(*a.s, AUDIO_CONTEXT_PLAY, launch);
-    // The launch begins at step 5 of bar 13: the rest of that bar closes on the tonic (the
-    // progression's last bar) and bar 14 is the finale's first.
+    // The launch begins at step 5 of bar 13: it enters on the tonic chord there, the rest of the
+    // bar closes on the tonic (the progression's last bar) and bar 14 is the finale's first.
     std::vector<Started> notes = a.Run(13 * SCORE_STEPS + 5, 10 * SCORE_STEPS, false);
     EXPECT_EQ(a.s->finaleStartBar, 14u);
     EXPECT_EQ(ArrangeFinaleBar(*a.s, 13), 7);
     EXPECT_EQ(ArrangeFinaleBar(*a.s, 14), 0);
-    EXPECT_EQ(HornSteps(notes, 13), (std::set<int>{8}));
+    EXPECT_EQ(HornSteps(notes, 13), (std::set<int>{5, 8}));
+    std::set<int> entry;
+    for (const Started &n : notes)
+        if (n.counter == 13 * SCORE_STEPS + 5 && (n.timbre == 20 || n.timbre == 18)) entry.insert(n.midi);
+    EXPECT_EQ(entry, (std::set<int>{a.s->score.key + 12, a.s->score.key + 16, a.s->score.key + 19, a.s->score.key + 24}));
     EXPECT_EQ(HornSteps(notes, 14), (std::set<int>{0, 3, 4, 8, 12}));
     EXPECT_EQ(HornSteps(notes, 15), (std::set<int>{0, 6, 8, 12}));
     EXPECT_EQ(HornSteps(notes, 16), (std::set<int>{0, 4, 8, 12}));
@@ -377,7 +425,9 @@ TEST(ArrangeFinale, TheFirstWholeBarAfterTheLaunchIsTheTonic)
     ASSERT_EQ(bass.size(), 1u);
     EXPECT_EQ((*bass.begin() - key) % 12, 0);
     for (const Started &n : notes)
-        if (n.timbre == 18 && n.counter == 15 * SCORE_STEPS) EXPECT_EQ(n.midi, key + 5 + 24 + 4);
+        if (n.timbre == 18 && n.counter == 15 * SCORE_STEPS) {
+            EXPECT_EQ(n.midi, key + 5 + 24 + 4);
+        }
 
     // Back to silence (a new run), then a launch on a bar line counts that very bar.
     a.s->finale = 0.0f;
@@ -465,7 +515,9 @@ TEST(ArrangeMenu, ArpeggioOrnamentsOnlyWhereTheArpeggioLeads)
         }
         EXPECT_GT(arpeggio, 20) << "context " << r.context;
         EXPECT_EQ(ornaments > 0, r.ornaments) << "context " << r.context << ": " << ornaments << " ornaments";
-        if (r.ornaments) EXPECT_EQ(ornaments, 16) << "two in each of eight bars, context " << r.context;
+        if (r.ornaments) {
+            EXPECT_EQ(ornaments, 16) << "two in each of eight bars, context " << r.context;
+        }
     }
 }
 
