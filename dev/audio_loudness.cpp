@@ -22,7 +22,6 @@ struct Library {
     decltype(&ebur128_add_frames_float) addFrames = nullptr;
     decltype(&ebur128_loudness_global) global = nullptr;
     decltype(&ebur128_loudness_range) range = nullptr;
-    decltype(&ebur128_set_max_window) maxWindow = nullptr;
     decltype(&ebur128_loudness_window) window = nullptr;
 };
 
@@ -39,9 +38,8 @@ Library &Loaded()
     lib.addFrames = (decltype(lib.addFrames))dlsym(handle, "ebur128_add_frames_float");
     lib.global = (decltype(lib.global))dlsym(handle, "ebur128_loudness_global");
     lib.range = (decltype(lib.range))dlsym(handle, "ebur128_loudness_range");
-    lib.maxWindow = (decltype(lib.maxWindow))dlsym(handle, "ebur128_set_max_window");
     lib.window = (decltype(lib.window))dlsym(handle, "ebur128_loudness_window");
-    lib.ok = lib.init && lib.destroy && lib.addFrames && lib.global && lib.range && lib.maxWindow && lib.window;
+    lib.ok = lib.init && lib.destroy && lib.addFrames && lib.global && lib.range && lib.window;
     if (!lib.ok) lib.why = "libebur128.so.1 lacks an entry point the measurement needs";
     return lib;
 }
@@ -75,10 +73,10 @@ bool DevLoudnessWindow(const float *stereo, size_t frames, size_t from, unsigned
     size_t length = (size_t)milliseconds * 48, end = from + length < frames ? from + length : frames;
     // 100 ms before the window settle the weighting filters.
     size_t start = from > 4800 ? from - 4800 : 0;
-    ebur128_state *state = lib.init(2, 48000, EBUR128_MODE_M);
+    // The short-term mode keeps the last 3 s, which any window up to that can be read from.
+    ebur128_state *state = lib.init(2, 48000, EBUR128_MODE_S);
     if (!state) return false;
-    bool ok = lib.maxWindow(state, 3000) == EBUR128_SUCCESS;
-    ok = ok && lib.addFrames(state, stereo + 2 * start, end - start) == EBUR128_SUCCESS;
+    bool ok = lib.addFrames(state, stereo + 2 * start, end - start) == EBUR128_SUCCESS;
     ok = ok && lib.window(state, (unsigned long)((end - from) / 48), &out) == EBUR128_SUCCESS;
     lib.destroy(&state);
     return ok;

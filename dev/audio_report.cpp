@@ -280,13 +280,10 @@ DevBandShare DevMixBandShare(const float *stereo, size_t frames)
 
 // [SECTION] Bar lines
 
-double DevMixDeepestDip(const float *stereo, size_t frames, const std::vector<DevMixBar> &bars, double *atSeconds)
+// Power of both channels above DEV_MIX_DIP_HIGHPASS_HZ (a second-order high-pass), summed from
+// the start: sum[i] is the energy of frames [0, i).
+static std::vector<double> HighPassedEnergy(const float *stereo, size_t frames)
 {
-    const size_t MS = AUDIO_SAMPLE_RATE / 1000, SHORT = 10 * MS, AROUND = 100 * MS;
-    if (atSeconds) *atSeconds = -1.0;
-    if (!stereo) return 0.0;
-    // The level is measured above 100 Hz: a 10 ms window holds less than a period of the bass,
-    // whose own swell would otherwise read as dips. A hole in the music is a hole there too.
     const double pi = 3.14159265358979323846, w = 2.0 * pi * DEV_MIX_DIP_HIGHPASS_HZ / AUDIO_SAMPLE_RATE;
     const double alpha = std::sin(w) / std::sqrt(2.0), a0 = 1.0 + alpha;
     const double b0 = (1.0 + std::cos(w)) / 2.0 / a0, b1 = -(1.0 + std::cos(w)) / a0, b2 = b0;
@@ -306,32 +303,56 @@ double DevMixDeepestDip(const float *stereo, size_t frames, const std::vector<De
         }
         sum[i + 1] = sum[i] + power;
     }
-    auto mean = [&](size_t a) { return (sum[a + SHORT] - sum[a]) / (double)SHORT; };
-    // The level of one side: the quiet end (the tenth percentile) of its 10 ms windows. Voices a
-    // few hertz apart beat, and a 10 ms window sees every trough of it; a hole at the line must be
-    // deeper than the troughs the music has anyway.
-    std::vector<double> windows;
-    auto level = [&](size_t from, size_t to) {
-        windows.clear();
-        for (size_t s = from; s <= to; s += MS) windows.push_back(mean(s));
-        std::nth_element(windows.begin(), windows.begin() + windows.size() / 10, windows.end());
-        return windows[windows.size() / 10];
+    return sum;
+}
+
+double DevMixDeepestDip(const float *stereo, size_t frames, const std::vector<DevMixBar> &bars, double *atSeconds)
+{
+    const size_t MS = AUDIO_SAMPLE_RATE / 1000, WINDOW = DEV_MIX_DIP_WINDOW_MS * MS;
+    if (atSeconds) *atSeconds = -1.0;
+    if (!stereo) return 0.0;
+    std::vector<double> sum = HighPassedEnergy(stereo, frames);
+    // The quietest window starting in [from, to] (milliseconds around the line at frame t).
+    auto quietest = [&](size_t t, int from, int to) {
+        double least = HUGE_VAL;
+        for (int ms = from; ms <= to; ++ms) {
+            size_t s = (size_t)((int64_t)t + (int64_t)ms * (int64_t)MS);
+            least = std::fmin(least, (sum[s + WINDOW] - sum[s]) / (double)WINDOW);
+        }
+        return least;
     };
     double deepest = 0.0;
     for (const DevMixBar &bar : bars) {
         size_t t = (size_t)bar.frame;
-        if (t < AROUND || t + AROUND + SHORT > frames) continue;
-        // A hole is quieter than both sides: a bar that comes in louder than the last one ended
-        // is a step up, not a dip.
-        double around = std::fmin(level(t - AROUND, t - 25 * MS), level(t + 60 * MS, t + AROUND));
+        if (t < 250 * MS || t + 120 * MS > frames) continue;
+        // The music's own quiet moments on either side, clear of the notes ending before the line
+        // and starting after it; a hole at the line is deeper than any of them.
+        double around = std::fmin(quietest(t, -250, -100 - DEV_MIX_DIP_WINDOW_MS), quietest(t, 60, 120 - DEV_MIX_DIP_WINDOW_MS));
         if (!(around > 1e-10)) continue;
-        double quietest = around;
-        for (size_t s = t - 15 * MS; s <= t + 50 * MS; s += MS) quietest = std::fmin(quietest, mean(s));
-        double dip = 10.0 * std::log10(around / std::fmax(quietest, 1e-20));
+        double line = quietest(t, -DEV_MIX_DIP_WINDOW_MS, 50);
+        double dip = 10.0 * std::log10(around / std::fmax(line, 1e-20));
         if (dip > deepest) {
             deepest = dip;
             if (atSeconds) *atSeconds = (double)t / AUDIO_SAMPLE_RATE;
         }
+    }
+    return deepest;
+}
+
+double DevMixMeanDip(const float *stereo, size_t frames, const std::vector<DevMixBar> &bars)
+{
+    const size_t MS = AUDIO_SAMPLE_RATE / 1000;
+    if (!stereo) return 0.0;
+    std::vector<double> sum = HighPassedEnergy(stereo, frames);
+    double deepest = 0.0;
+    for (const DevMixBar &bar : bars) {
+        size_t t = (size_t)bar.frame;
+        if (t < 100 * MS || t + 100 * MS > frames) continue;
+        double around = (sum[t + 100 * MS] - sum[t - 100 * MS]) / (200.0 * MS);
+        if (!(around > 1e-10)) continue;
+        double least = HUGE_VAL;
+        for (size_t s = t - 15 * MS; s <= t + 50 * MS; s += MS) least = std::fmin(least, (sum[s + 10 * MS] - sum[s]) / (10.0 * MS));
+        deepest = std::fmax(deepest, 10.0 * std::log10(around / std::fmax(least, 1e-20)));
     }
     return deepest;
 }
@@ -433,11 +454,13 @@ int DevReportAudio()
     r.Line(line);
     std::snprintf(line, sizeof line, "Loudness: %s\n", loud ? "EBU R128 through libebur128 (LUFS, LU)" : why);
     r.Line(line);
-    r.Line("Dip: the quietest 10 ms near a bar line against the 200 ms around it (dB). Shares of the energy below 45 Hz\n"
-           "and above 200 Hz. Octave bands 31.5 Hz .. 16 kHz in dB of the total energy.\n\n");
+    r.Line("dip: the deepest hole at a bar line (dB): the quietest 20 ms from 20 ms before to 50 ms after the line against\n"
+           "the quietest 20 ms of the music around it (250 to 100 ms before, 60 to 120 ms after), above 100 Hz.\n"
+           "mean: the quietest 10 ms near the line against the mean of the 200 ms around it (a loud downbeat reads as a dip).\n"
+           "Shares of the energy below 45 Hz and above 200 Hz. Octave bands 31.5 Hz .. 16 kHz in dB of the total energy.\n\n");
 
     r.Line("Music pieces (12 s after 5 s of settling; the finale: 3 s of fight, then 15 s from the launch)\n");
-    r.Line("piece             I(LUFS)  LRA(LU)  dip(dB)  at(s)   <45Hz  >200Hz  clicks  drops |  31   63  125  250  500   1k   2k   4k   8k  16k\n");
+    r.Line("piece             I(LUFS)  LRA(LU)  dip(dB)  at(s)  mean   <45Hz  >200Hz  clicks  drops |  31   63  125  250  500   1k   2k   4k   8k  16k\n");
     DevMixTrack music, effects, mix;
     for (int piece = 0; piece < DEV_MIX_PIECES; ++piece) {
         if (piece == DEV_MIX_MENU_CUES) continue;
@@ -451,8 +474,9 @@ int DevReportAudio()
         double at = -1.0, dip = DevMixDeepestDip(mix.samples.data(), frames, mix.bars, &at);
         DevBandShare b = DevMixBandShare(mix.samples.data(), frames);
         int clicks = DevMixClicks(mix.samples.data(), frames);
-        std::snprintf(line, sizeof line, "%-16s %s %8.1f %6.2f %7.1f%% %6.1f%% %6d %6u |%s\n", DevMixPieceName(piece),
-                      Lufs(l, ok).c_str(), dip, at, 100.0 * b.below, 100.0 * b.above, clicks, mix.voicesDropped,
+        double mean = DevMixMeanDip(mix.samples.data(), frames, mix.bars);
+        std::snprintf(line, sizeof line, "%-16s %s %8.1f %6.2f %5.1f %7.1f%% %6.1f%% %6d %6u |%s\n", DevMixPieceName(piece),
+                      Lufs(l, ok).c_str(), dip, at, mean, 100.0 * b.below, 100.0 * b.above, clicks, mix.voicesDropped,
                       Octaves(b).c_str());
         r.Line(line);
         if (piece == DEV_MIX_FINALE) {
@@ -470,7 +494,7 @@ int DevReportAudio()
     }
 
     r.Line("\nMusic and effects rendered apart from the same commands (menu with interface cues, scripted scenes at 60 Hz)\n");
-    r.Line("scene              music I/LRA       effects I/LRA    fx-music  dip(dB)  at(s)   <45Hz  >200Hz  clicks |  31   63  125  250  500   1k   2k   4k   8k  16k\n");
+    r.Line("scene              music I/LRA       effects I/LRA    fx-music  dip(dB)  at(s)  mean   <45Hz  >200Hz  clicks |  31   63  125  250  500   1k   2k   4k   8k  16k\n");
     auto apart = [&](const char *name, bool made) {
         if (!made) {
             r.failures++;
@@ -493,8 +517,9 @@ int DevReportAudio()
         char diff[16] = "   n/a";
         if (okm && oke && std::isfinite(lm.integrated) && std::isfinite(le.integrated))
             std::snprintf(diff, sizeof diff, "%+6.1f", le.integrated - lm.integrated);
-        std::snprintf(line, sizeof line, "%-18s %s %s  %s %8.1f %6.2f %7.1f%% %6.1f%% %6d |%s\n", name, Lufs(lm, okm).c_str(),
-                      Lufs(le, oke).c_str(), diff, dip, at, 100.0 * b.below, 100.0 * b.above, clicks, Octaves(b).c_str());
+        double mean = DevMixMeanDip(music.samples.data(), music.samples.size() / 2, music.bars);
+        std::snprintf(line, sizeof line, "%-18s %s %s  %s %8.1f %6.2f %5.1f %7.1f%% %6.1f%% %6d |%s\n", name, Lufs(lm, okm).c_str(),
+                      Lufs(le, oke).c_str(), diff, dip, at, mean, 100.0 * b.below, 100.0 * b.above, clicks, Octaves(b).c_str());
         r.Line(line);
     };
     {

@@ -90,16 +90,20 @@ struct DevBandShare {
 // Silence gives zeros.
 DevBandShare DevMixBandShare(const float *stereo, size_t frames);
 
-// The deepest dip at a bar line: the quietest 10 ms (RMS of both channels, above
-// DEV_MIX_DIP_HIGHPASS_HZ through a second-order high-pass) whose start lies from
-// 15 ms before to 50 ms after the line, against the level around it, in dB (positive is a dip).
-// The level around is that of the quieter side of the 200 ms around the line, each side taken at the
-// quiet end (the tenth percentile) of its 10 ms windows (from 100 to 15 ms before the line, from 60
-// to 110 ms after it): a bar that starts louder than the last one ended is no dip, nor is the
-// trough of a beat the music has everywhere. Bar lines too near either end, or in
-// silence, are not measured; 0 with none measured.
+// The deepest dip at a bar line, in dB (positive is a dip): the quietest DEV_MIX_DIP_WINDOW_MS
+// window starting from one window before the line to 50 ms after it, against the quietest such
+// window of the music around it (starting from 250 to 100 ms before the line, or from 60 to 120 ms
+// after it, whichever side is quieter). Both channels, above DEV_MIX_DIP_HIGHPASS_HZ. A bar that
+// starts louder than the last one ended is no dip, nor is the beat of two close voices, which a
+// window of 10 ms sees as a swing of several dB anywhere in the bar. Bar lines within 250 ms of
+// the start or 120 ms of the end, or in silence, are not measured; 0 with none measured.
 constexpr double DEV_MIX_DIP_HIGHPASS_HZ = 100.0;
+constexpr int DEV_MIX_DIP_WINDOW_MS = 20;
 double DevMixDeepestDip(const float *stereo, size_t frames, const std::vector<DevMixBar> &bars, double *atSeconds = nullptr);
+// The same lines measured the plain way: the quietest 10 ms from 15 ms before to 50 ms after the
+// line against the mean of the 200 ms around it. A downbeat's attack inflates that mean, so it
+// reads a loud downbeat as a dip; reported beside the dip above for comparison.
+double DevMixMeanDip(const float *stereo, size_t frames, const std::vector<DevMixBar> &bars);
 
 // A click: one sample-to-sample step above DEV_MIX_CLICK_FLOOR that is more than DEV_MIX_CLICK_RATIO
 // times the RMS of the steps within 16 samples of it (a waveform, however sharp, moves by steps
