@@ -116,10 +116,9 @@ static float LayerWeight(const StepFrame &f, uint8_t layer)
 // Humanises the gain, cuts the written length at the end of the bar and starts one music voice;
 // false when the note is too quiet or no voice is free. A note of a slow-releasing timbre (horn,
 // choir, strings, guitars, pads) held to the bar line by the arrangement the music is heading for
-// is tied over it:
-// still whole when the next bar comes in over it, then its release, so no bar starts from silence.
-// Short releases stay inside the bar, and an arrangement fading out lets its notes end at the line,
-// which keeps every crossfade of two arrangements within the music voices.
+// is tied over it: still whole when the next bar comes in over it, then its release, so no bar
+// starts from silence. Short releases stay inside the bar, and an arrangement fading out lets its
+// notes end at the line, which keeps every crossfade of two arrangements within the music voices.
 static bool Note(StepFrame &f, int timbre, float hz, float seconds, float gain, float pan, float tone, float glide,
                  float send, uint8_t layer = 0)
 {
@@ -255,7 +254,7 @@ static void BattleRock(StepFrame &f)
     const int *riff = RIFFS[RiffRow(s.score, bar, f.barIndex)];
     auto hit = [&](int step) { return riff[step] >= 0 || (d > 0.65f && (step == 7 || step == 15)); };
 
-    // Riff: a double-tracked power chord with a bass guitar an octave below.
+    // Riff: a double-tracked power chord over a bass guitar.
     if (hit(st) && (L < 0.55f || st == 0 || st == 8)) {
         int tone = riff[st] >= 0 ? riff[st] : 0;
         int next = st + 1;

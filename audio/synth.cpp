@@ -77,8 +77,7 @@ struct CueRecipe {
 };
 
 static constexpr CueRecipe CUES[AUDIO_CUE_COUNT] = {
-    // The hover is the shortest interface cue: a little louder than its first voicing, so that
-    // it is heard over the menu music.
+    // The hover, the shortest interface cue, at a level still heard over the menu music.
     {false, false, 1, {{5, 940.0f, 0.072f, 0.125f, 0.6f, 0.62f, 0.14f}}},
     {true, false, 2, {{5, 690.0f, 0.15f, 0.12f, 0.7f, 1.4f, 0.2f}, {8, 1174.66f, 0.27f, 0.075f, 0.5f, 1.0f, 0.27f}}},
     {true, false, 2, {{5, 790.0f, 0.17f, 0.12f, 0.5f, 0.56f, 0.19f}, {4, 440.0f, 0.23f, 0.055f, 0.3f, 1.0f, 0.22f}}},
