@@ -37,13 +37,13 @@ static constexpr float INTERFACE_FIRST = 1.0f;           // seconds into the men
 static constexpr float INTERFACE_EVERY = 1.5f;
 
 const DevMixScene DEV_MIX_SCENES[] = {
-    {"scene_boss_fight", DEV_AUDIO_SCRIPT_BOSS_FIGHT, 24.0f, true},
-    {"scene_level", DEV_AUDIO_SCRIPT_LEVEL, 44.0f, true},
-    {"scene_crowd", DEV_AUDIO_SCRIPT_CROWD, 12.0f, true},
-    {"scene_meteor_blade", DEV_AUDIO_SCRIPT_WEAPONS, 6.0f, true},
-    {"scene_rolling_row", DEV_AUDIO_SCRIPT_ROLLING_ROW, 18.0f, true},
-    {"scene_coins", DEV_AUDIO_SCRIPT_COINS, 7.0f, true},
-    {"scene_finale", DEV_AUDIO_SCRIPT_FINALE, 16.0f, true},
+    {"scene_boss_fight", DEV_AUDIO_SCRIPT_BOSS_FIGHT, 24.0f},
+    {"scene_level", DEV_AUDIO_SCRIPT_LEVEL, 44.0f},
+    {"scene_crowd", DEV_AUDIO_SCRIPT_CROWD, 12.0f},
+    {"scene_meteor_blade", DEV_AUDIO_SCRIPT_WEAPONS, 6.0f},
+    {"scene_rolling_row", DEV_AUDIO_SCRIPT_ROLLING_ROW, 18.0f},
+    {"scene_coins", DEV_AUDIO_SCRIPT_COINS, 7.0f},
+    {"scene_finale", DEV_AUDIO_SCRIPT_FINALE, 16.0f},
 };
 const int DEV_MIX_SCENE_COUNT = (int)(sizeof DEV_MIX_SCENES / sizeof DEV_MIX_SCENES[0]);
 

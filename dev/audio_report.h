@@ -50,7 +50,6 @@ struct DevMixScene {
     const char *name;
     DevAudioScript script;
     float seconds;
-    bool play;                       // a scene of play (the low-end limit holds there)
 };
 extern const DevMixScene DEV_MIX_SCENES[];
 extern const int DEV_MIX_SCENE_COUNT;
