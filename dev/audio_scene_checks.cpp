@@ -300,7 +300,7 @@ static DevAudioMoment Moment(const DevAudioWorld &w, const Synth &synth)
     return m;
 }
 
-bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudioRender &out)
+bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudioRender &out, SynthSolo solo)
 {
     out = DevAudioRender{};
     out.bossDied = -1.0;
@@ -312,6 +312,7 @@ bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudi
         return false;
     }
     DevAudioWorld &w = *world;
+    engine->synth->solo = solo;
     float dt = 1.0f / hz;
     int frames = (int)std::lround((double)seconds * hz);
     out.samples.assign(2 * (size_t)((double)frames / hz * AUDIO_SAMPLE_RATE + 1.0), 0.0f);
@@ -347,7 +348,9 @@ bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudi
         if (end > out.samples.size() / 2) end = out.samples.size() / 2;
         while (written < end) {
             uint32_t n = (uint32_t)(end - written < 512 ? end - written : 512);
+            uint32_t bars = engine->synth->stats.bars;
             AudioEngineProcess(*engine, out.samples.data() + 2 * written, n);
+            if (engine->synth->stats.bars != bars) out.bars.push_back(engine->synth->stats.barClock);
             written += n;
         }
         if (w.time >= nextMoment) {

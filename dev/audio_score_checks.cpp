@@ -97,13 +97,14 @@ bool DevAudioScoreValid(const Score &score, char *detail, size_t size)
             if ((answer == SCORE_REST) != (answerGate == 0)) return Fail(detail, size, "bar %d step %d answer gate without a note", b, s);
             if (answer != SCORE_REST) {
                 if (answer < SCORE_ANSWER_LOW || answer > SCORE_ANSWER_HIGH) return Fail(detail, size, "bar %d step %d answer %d", b, s, answer);
-                if (lead != SCORE_REST) return Fail(detail, size, "bar %d step %d answer on a lead start", b, s);
+                if (lead != SCORE_REST && !(bar.cadence && s == 0))
+                    return Fail(detail, size, "bar %d step %d answer on a lead start", b, s);
                 if (s + answerGate > SCORE_STEPS) return Fail(detail, size, "bar %d step %d answer gate past the bar", b, s);
                 if (!TriadTone(bar, answer)) return Fail(detail, size, "bar %d step %d answer not a chord tone", b, s);
                 if (!AnswerUnderLead(bar, s)) return Fail(detail, size, "bar %d step %d answer against the lead", b, s);
             }
             int arpeggio = bar.arpeggio[s];
-            bool silent = s % 2 == 0 || s == 7 || s == 15 || (bar.cadence && (s == 11 || s == 13));
+            bool silent = s % 2 == 0 || (bar.cadence && (s == 11 || s == 13));
             if (silent != (arpeggio == SCORE_REST)) return Fail(detail, size, "bar %d step %d arpeggio on the wrong step", b, s);
             if (arpeggio != SCORE_REST &&
                 (arpeggio < SCORE_ARPEGGIO_LOW || arpeggio > SCORE_ARPEGGIO_HIGH || !ChordTone(bar, arpeggio)))

@@ -3,6 +3,7 @@
 
 #include "app/assets.h"
 #include "dev/audio_checks.h"
+#include "dev/audio_report.h"
 #include "dev/audio_scene_checks.h"
 #include "dev/audio_score_checks.h"
 #include "dev/bestiary_checks.h"
@@ -78,6 +79,7 @@ static const DevSelfCheck SELF_CHECKS[] = {
     {COMMAND_SWITCH_TEST_AUDIO, DevTestAudio, nullptr},
     {COMMAND_SWITCH_TEST_AUDIO_UI, DevTestAudioUi, nullptr},
     {COMMAND_SWITCH_CAPTURE_AUDIO, DevCaptureAudio, nullptr},
+    {COMMAND_SWITCH_REPORT_AUDIO, DevReportAudio, nullptr},
     {COMMAND_SWITCH_TEST_AUDIO_SCORE, DevTestAudioScore, nullptr},
     {COMMAND_SWITCH_TEST_AUDIO_SCENE, DevTestAudioScene, nullptr},
     {COMMAND_SWITCH_TEST_PROFILE, DevTestProfile, nullptr},
