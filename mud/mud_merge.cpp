@@ -9,6 +9,7 @@
 #include "mud/mud_merge.h"
 
 #include "common/maths.h"
+#include "mud/mud_local.h"
 #include "world/terrain.h"
 
 #include <cmath>

@@ -19,6 +19,7 @@
 #include "mud/mud_attack.h"
 #include "mud/mud_gait.h"
 #include "mud/mud_golem.h"
+#include "mud/mud_local.h"
 #include "mud/mud_merge.h"
 #include "mud/mud_wounds.h"
 #include "world/arena.h"

@@ -10,7 +10,7 @@
 //   [SECTION] Constants and states
 //   [SECTION] Records
 //   [SECTION] Derived quantities
-//   [SECTION] Obstacle tests and the phase clock
+//   [SECTION] Obstacle tests
 //   [SECTION] Pool interface
 #pragma once
 
@@ -264,33 +264,21 @@ struct MudFormCounts {
 
 // Form class of a mass: 0 bun (< 4), 1 walker (4 to below 7), 2 golem (7 or more).
 int MudFormClass(float mass);
-// The slot has (or is growing) legs: mass >= 4 or walker growth above 0.001.
-bool MudWalkerShaped(const MudSlot &slot);
-// The slot has (or is growing) a torso and arms: mass >= 7 or golem growth above 0.001.
-bool MudGolemShaped(const MudSlot &slot);
-// A bun of the hop cycle: mass below 4 and walker growth at most 0.001.
-bool MudIsBun(const MudSlot &slot);
 // Body radius R = cbrt(mass) x size, metres.
 float MudBodyRadius(const MudSlot &slot);
 // Drawing radius: R x leg normalisation (1 when that is not positive).
 float MudBodyScale(const MudSlot &slot);
-// Size factor clamp(size / 0.65, 0.9, 1.0).
-float MudSizeFactor(const MudSlot &slot);
 // 1.5 for a boss that is not gathering, else 1.
 float MudBossFactor(const MudSlot &slot);
-// Birth and hop durations are divided by this, walking speed multiplied: (2 - sf) x bf.
-float MudTempo(const MudSlot &slot);
 // Clay volume: base volume (mass x size^3, or a boss's stored volume) minus the removed volume;
 // 0 when that is not finite or not positive.
 float MudClayVolume(const MudSlot &slot);
 // Body scale at rest, blended from bun, walker and golem shapes by the slot's growth.
 Vector3 MudRestShape(const MudSlot &slot);
-// The same blend for given walker and golem growth.
-Vector3 MudRestShapeFor(float walkerGrowth, float golemGrowth);
 // Height of the body centre standing on the terrain with vertical scale `shapeY`.
 float MudRestHeight(const MudSlot &slot, float shapeY);
 
-// [SECTION] Obstacle tests and the phase clock
+// [SECTION] Obstacle tests
 
 // First fraction 0..1 of the segment at which a circle of radius r moving from `from` to `to`
 // touches the obstacle cylinder (with `vertical`, only inside its slab widened by r); 0 when it
@@ -299,13 +287,6 @@ float MudObstacleSweep(const MudObstacle &obstacle, Vector3 from, Vector3 to, fl
 // `to` cut back to just before the sweep contact, then moved radially out of the cylinder (to
 // r + radius + 0.001 from the axis, on the side of `from`). Returns `to` unchanged when inactive.
 Vector3 MudObstaclePushOut(const MudObstacle &obstacle, Vector3 from, Vector3 to, float r);
-// Seconds the slot's phase has run past its duration, or a negative value while it runs. A
-// caller that ends the phase starts the next one and hands this on with MudPhaseCarry.
-float MudPhaseOvershoot(const MudSlot &slot);
-// Starts the phase just entered with the time carried over from the one that ended.
-void MudPhaseCarry(MudSlot &slot, float overshoot);
-// Records a landing: touchdown = position with y at least 0.08, sinceTouchdown = 0.
-void MudTouchdown(MudSlot &slot);
 
 // [SECTION] Pool interface
 

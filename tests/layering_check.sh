@@ -4,6 +4,7 @@
 #   (_draw, _gpu, _window); their drawing halves live in render/, hud/ or frontend/;
 # - a file of world/, mud/, player/, campaign/, audio/ or frontend/ that is not a window or GL
 #   file never includes rlgl.h, glad.h, a render/, hud/ or app/ header;
+# - mud/mud_local.h, the mudling files' shared internals, is included from mud/ only;
 # - no file that goes into the simulation library (every .cpp without such a suffix, in any
 #   folder) names a GL, drawing or window function.
 # Prints one line per offence and exits 1 if there is any.
@@ -31,6 +32,11 @@ for dir in world mud player campaign audio frontend; do
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((rlgl|external/glad|glad)\.h|(render|hud|app)/[^">]*)[">]' "$file")
   done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
 done
+
+while IFS= read -r hit; do
+  report "${hit%%:*} includes mud/mud_local.h"
+done < <(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"mud/mud_local\.h"' --include='*.cpp' --include='*.h' \
+           app common dev world player campaign render hud audio frontend tests bench 2>/dev/null | sort)
 
 # raylib's window, input, drawing and GPU calls, rlgl, OpenGL and GLFW.
 calls='(InitWindow|CloseWindow|WindowShouldClose|IsWindow[A-Za-z]*|SetWindow[A-Za-z]*|ToggleFullscreen|GetScreenWidth|GetScreenHeight|GetRenderWidth|GetRenderHeight|GetMonitor[A-Za-z]*|BeginDrawing|EndDrawing|BeginMode2D|BeginMode3D|EndMode2D|EndMode3D|BeginTextureMode|EndTextureMode|BeginShaderMode|EndShaderMode|BeginScissorMode|EndScissorMode|BeginBlendMode|ClearBackground|Draw[A-Z][A-Za-z0-9]*|LoadTexture[A-Za-z]*|UnloadTexture|LoadRenderTexture|UnloadRenderTexture|UpdateTexture[A-Za-z]*|LoadShader[A-Za-z]*|UnloadShader|SetShaderValue[A-Za-z]*|GetShaderLocation[A-Za-z]*|LoadImageFromScreen|LoadImageFromTexture|UploadMesh|UnloadMesh|GenMesh[A-Za-z]*|LoadMaterial[A-Za-z]*|UnloadMaterial|LoadModel[A-Za-z]*|LoadFont[A-Za-z]*|IsKey[A-Za-z]*|GetKeyPressed|GetCharPressed|IsMouse[A-Za-z]*|GetMouse[A-Za-z]*|SetMouse[A-Za-z]*|IsGamepad[A-Za-z]*|GetGamepad[A-Za-z]*|GetFrameTime|GetFPS|SetTargetFPS|PollInputEvents|SwapScreenBuffer|ShowCursor|HideCursor|rl[A-Z][A-Za-z0-9]*|gl[A-Z][A-Za-z0-9]*|glfw[A-Z][A-Za-z0-9]*)'

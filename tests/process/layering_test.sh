@@ -23,4 +23,12 @@ expect_line "$work/fixture" "app/d.cpp:1 calls glFinish"
 expect_line "$work/fixture" "player/g_draw.cpp is a window or GL file in a simulation folder"
 expect_line "$work/fixture" "mud/h.h includes"
 expect_line "$work/fixture" "6 offence(s)"
+# The mudling files' internals stay in mud/.
+mkdir -p "$work/local/player" "$work/local/mud"
+printf '#include "mud/mud_local.h"\n' > "$work/local/player/k.cpp"
+printf '#include "mud/mud_local.h"\n' > "$work/local/mud/k.cpp"
+bash "$check" "$work/local" >"$work/internals"
+expect_status $? 1
+expect_line "$work/internals" "player/k.cpp includes mud/mud_local.h"
+expect_line "$work/internals" "1 offence(s)"
 echo "layering: ok"
