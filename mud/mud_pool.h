@@ -33,6 +33,7 @@ constexpr int MUD_GATHER_TARGET = 20;          // buns the gatherer absorbs befo
 constexpr int MUD_PHASE_CHAIN_LIMIT = 4;       // phase ends one slot may pass in one update
 constexpr int MUD_PRINT_CELLS = 17 * 17;       // cells of one corpse print grid
 constexpr float MUD_PUSH_EPSILON = 1e-6f;      // metres: shorter pushed moves change nothing
+constexpr float MUD_LEG_LENGTH = 0.85f;        // leg length of a grown walker per body radius
 
 enum MudState : int32_t {
     MUD_BURIED = 0,          // underground under a warning mound
@@ -277,6 +278,12 @@ float MudClayVolume(const MudSlot &slot);
 Vector3 MudRestShape(const MudSlot &slot);
 // Height of the body centre standing on the terrain with vertical scale `shapeY`.
 float MudRestHeight(const MudSlot &slot, float shapeY);
+// The same standing on a ground of height `ground` under the body.
+float MudRestHeightOn(const MudSlot &slot, float shapeY, float ground);
+// Mass, size and the full growth of a creature born formed: legs from 4 clods and a golem's
+// torso from 7, the leg normalisation (1 below 4 clods, else 1 / cbrt(mass)) and the leg length
+// cbrt(mass) x size x MUD_LEG_LENGTH when it has legs.
+void MudFormBody(MudSlot &slot, float mass, float size);
 
 // [SECTION] Obstacle tests
 
@@ -307,6 +314,11 @@ void MudPoolQueueExtra(MudPool &pool);
 int MudPoolSpawn(MudPool &pool, Vector3 centre, bool force, float mass, float size, bool gathererPlacement);
 // Places boss 0, 1 or 2 (index clamped); asGatherer applies to boss 0 only. Slot or -1.
 int MudPoolSpawnBoss(MudPool &pool, Vector3 centre, int bossIndex, bool asGatherer);
+// A formed creature standing at ground point (x, z) in the next unused slot, without a birth: a
+// bun resting (below 4 clods), a walker or golem walking, in its rest shape at its rest height,
+// eyes open, its limbs' snapshot taken. Scenes, tests and benchmarks start from it. The slot, or
+// -1 (nothing changed) when all slots are used or the input is not finite and positive.
+int MudPoolPlaceFormed(MudPool &pool, float x, float z, float mass, float size);
 // Places a roller at `position` (returned clamped into the arena) rolling with `velocity`;
 // radius clamped to 0.35..1.2. Slot or -1 (blocked by the shuttle, no slot, non-finite input).
 int MudPoolSpawnRoller(MudPool &pool, Vector3 &position, Vector3 velocity, float radius);
