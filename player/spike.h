@@ -16,6 +16,7 @@
 
 struct MudPool;
 struct Soil;
+struct TrackAtlas;
 
 constexpr int SPIKE_CAPACITY = 8;                 // live blades
 constexpr int SPIKE_QUEUE_CAPACITY = 32;          // launches waiting for a slot
@@ -102,5 +103,8 @@ bool SpikeLaunch(SpikeSystem &system, Vector3 origin, Vector3 direction);
 // playerAfter. True when a blade struck the player in this update. Nothing changes (the
 // segments of the last update stay listed) unless dt is finite and positive.
 bool SpikeUpdate(SpikeSystem &system, MudPool &pool, Soil &soil, Vector3 playerBefore, Vector3 playerAfter, float dt);
+// The scratches of the last update: a strip SPIKE_STRIP_WIDTH wide along every cut segment.
+// Nothing unless dt (that update's step) is positive, so a frozen frame never stamps them twice.
+void SpikeStampTrail(const SpikeSystem &system, float dt, TrackAtlas &tracks);
 // The scene shader's blade arrays for the active slots in order.
 void SpikeRenderData(const SpikeSystem &system, SpikeRender &out);
