@@ -1,6 +1,7 @@
 // The astronaut's body: position, velocity, facing and walking pose of the one player in a run.
 #pragma once
 
+#include "common/members.h"
 #include "player/pose.h"
 #include "raylib.h"
 
@@ -31,6 +32,18 @@ struct Player {
     bool speedTimesTen;     // developer switch: ten times the base speed
     float speedMultiplier;  // from the shop's speed level, at least 1
 };
+
+template <RecordOf<Player> R, typename V> void VisitMembers(R &p, V &v)
+{
+    v(p.position, "position");
+    v(p.velocity, "velocity");
+    v(p.yaw, "yaw");
+    v(p.walkBlend, "walkBlend");
+    v(p.yawRate, "yawRate");
+    v(p.pose, "pose");
+    v(p.speedTimesTen, "speedTimesTen");
+    v(p.speedMultiplier, "speedMultiplier");
+}
 
 // Zero-fills the body, places it at `position` facing PLAYER_START_YAW in the standing pose.
 void PlayerReset(Player &player, Vector3 position);
