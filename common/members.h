@@ -133,6 +133,19 @@ struct MemberPath {
 template <typename T>
 concept MemberScalar = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
+// raylib's vectors are rows of floats: a walk that names nothing hands them over as such.
+template <typename T> constexpr size_t MEMBER_FLOAT_ROW = 0;
+template <> constexpr size_t MEMBER_FLOAT_ROW<Vector2> = 2;
+template <> constexpr size_t MEMBER_FLOAT_ROW<Vector3> = 3;
+template <> constexpr size_t MEMBER_FLOAT_ROW<Vector4> = 4;
+static_assert(sizeof(Vector2) == 2 * sizeof(float) && sizeof(Vector3) == 3 * sizeof(float) &&
+                  sizeof(Vector4) == 4 * sizeof(float),
+              "raylib's vectors are rows of floats");
+
+// The walks run every frame of a soak, under the sanitizers' -O1 too: the per-member steps are
+// always inlined into each record's list.
+#define MEMBER_INLINE [[gnu::always_inline]] inline
+
 // Walks a record down to its scalars through the member lists, calling
 //     leaf(T *values, size_t count, const MemberInfo &info, MemberKind kind, MemberPath &path)
 // once per scalar member and once per array of scalars (count elements), in list order. `kind`
@@ -143,7 +156,7 @@ template <typename Leaf, bool Named = true> struct MemberWalker {
     MemberPath path{};
     MemberKind kind = MEMBER_STATE;
 
-    template <typename T> void operator()(T &value, const MemberInfo &info)
+    template <typename T> MEMBER_INLINE void operator()(T &value, const MemberInfo &info)
     {
         MemberKind outer = kind;
         if (info.kind > kind) kind = info.kind;
@@ -154,11 +167,15 @@ template <typename Leaf, bool Named = true> struct MemberWalker {
     }
     template <typename T> void Handle(T &, const char *) {}
 
-    template <typename T> void Visit(T &value, const MemberInfo &info)
+    template <typename T> MEMBER_INLINE void Visit(T &value, const MemberInfo &info)
     {
+        using Row = std::remove_const_t<std::remove_all_extents_t<T>>;
         if constexpr (std::is_array_v<T> && MemberScalar<std::remove_all_extents_t<T>>) {
             using E = std::remove_all_extents_t<T>;
             leaf(reinterpret_cast<E *>(&value), sizeof(T) / sizeof(E), info, kind, path);
+        } else if constexpr (!Named && MEMBER_FLOAT_ROW<Row> > 0) {
+            using F = std::conditional_t<std::is_const_v<T> || std::is_const_v<std::remove_all_extents_t<T>>, const float, float>;
+            leaf(reinterpret_cast<F *>(&value), sizeof(T) / sizeof(Row) * MEMBER_FLOAT_ROW<Row>, info, kind, path);
         } else if constexpr (std::is_array_v<T>) {
             for (size_t i = 0; i < std::extent_v<T>; i++) {
                 if constexpr (Named) path.Index((int)i);
@@ -198,7 +215,7 @@ struct FiniteLeaf {
     char *where;
     size_t size;
     bool ok = true;
-    template <typename T> void operator()(const T *values, size_t count, const MemberInfo &, MemberKind, MemberPath &path)
+    template <typename T> MEMBER_INLINE void operator()(const T *values, size_t count, const MemberInfo &, MemberKind, MemberPath &path)
     {
         if constexpr (std::is_floating_point_v<T>) {
             for (size_t i = 0; i < count && ok; i++) {

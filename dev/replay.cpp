@@ -43,7 +43,7 @@ struct Hasher {
 // Every scalar of the run's state, in member-list order, so padding is never read.
 struct HashLeaf {
     Hasher &h;
-    template <typename T> void operator()(const T *values, size_t count, const MemberInfo &, MemberKind kind, MemberPath &)
+    template <typename T> MEMBER_INLINE void operator()(const T *values, size_t count, const MemberInfo &, MemberKind kind, MemberPath &)
     {
         if (kind == MEMBER_STATE) h.Bytes(values, sizeof(T) * count);
     }

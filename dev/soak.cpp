@@ -75,7 +75,7 @@ struct Bounds {
     }
     // Every integer member whose list gives it a range.
     // Every integer member whose list gives it a range; without `what` it only answers.
-    template <typename T> void operator()(const T *values, size_t count, const MemberInfo &info, MemberKind, MemberPath &path)
+    template <typename T> MEMBER_INLINE void operator()(const T *values, size_t count, const MemberInfo &info, MemberKind, MemberPath &path)
     {
         if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
             if (!info.bounded) return;

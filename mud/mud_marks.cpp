@@ -4,7 +4,8 @@
 #include "world/soil.h"
 #include "world/tracks.h"
 
-bool MudStandsOnGround(const MudSlot &s)
+// Resting, crouching, or in an attack or pickup state: the body stands on the ground.
+static bool MudStandsOnGround(const MudSlot &s)
 {
     return s.state == MUD_RESTING || s.state == MUD_HOP_CROUCH || (s.state >= MUD_DASH_WINDUP && s.state <= MUD_THROW_FOLLOW);
 }

@@ -22,11 +22,10 @@ struct MudMarksBefore {
     Vector3 position;
     int32_t steps;
     int32_t state;
-    bool grounded;           // a used slot with mass on the ground (MudStandsOnGround)
+    bool grounded;           // a used slot with mass whose state keeps it on the ground: resting,
+                             // crouching, or in an attack or pickup state
 };
 
-// The creature's state keeps it on the ground: resting, crouching, or in an attack or pickup state.
-bool MudStandsOnGround(const MudSlot &slot);
 // Remembers every slot's position, steps, state and footing before the update.
 void MudMarksSnapshot(const MudPool &pool, MudMarksBefore before[MUD_CAPACITY]);
 // The creatures' marks of an update of dt seconds since the snapshot, slot by slot: the soil
