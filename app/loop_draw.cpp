@@ -421,6 +421,8 @@ void LoopRun(App &app)
 
         LoopOutcome out = LoopIterate(app.field, app.input.controls, app.screens, app.flow.tally, app.input.frame,
                                       AppLoopView(app));
+        if (out.menu.action == MENU_ACTION_NEW_GAME && out.stepped && out.frame == 0 && !app.options.developerMode)
+            TraceLog(LOG_INFO, "LOOP: first run asked for %.3f seconds after the window opened", GetTime());
         if (out.events.cheatActivated) {
             app.input.cheatShownUntil = now + 3.0;
             AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, 0.7f, 1.2f);
