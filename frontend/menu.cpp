@@ -469,9 +469,17 @@ static void ShopClicks(MenuState &menu, Profile &profile, const MenuCanvas &canv
 }
 
 // The comic screen's frame: its clock, a confirm on the ready page ("Далее" or accept), a skip on
-// back; at the end the waiting run starts, or the replay returns to the encyclopedia.
+// back; at the end the waiting run starts, or the replay returns to the encyclopedia. A first
+// launch shows its finished page for one frame first: the first run can take a while to appear,
+// and the press must be seen to have landed.
 static int ComicFrame(MenuState &menu, Profile &profile, float dt, const MenuInput &input)
 {
+    if (menu.comic.finished && menu.comicFirstLaunch) {
+        menu.comicFirstLaunch = false;
+        profile.introSeen = true;
+        MenuShow(menu, MENU_SCREEN_PLAY);
+        return MENU_ACTION_NEW_GAME;
+    }
     MenuInput in = input;
     if (!IsFinite(in.pointer)) in.pointer = menu.pointer;
     if (!IsFinite(in.mouse)) in.mouse = menu.mouse;
@@ -487,12 +495,7 @@ static int ComicFrame(MenuState &menu, Profile &profile, float dt, const MenuInp
     menu.io = in;
     if (!ComicAdvance(menu.comic, dt, confirm, skip)) return MENU_ACTION_NONE;
     Cue(menu, skip ? MENU_CUE_BACK : MENU_CUE_ACCEPT);
-    if (menu.comicFirstLaunch) {
-        menu.comicFirstLaunch = false;
-        profile.introSeen = true;
-        MenuShow(menu, MENU_SCREEN_PLAY);
-        return MENU_ACTION_NEW_GAME;
-    }
+    if (menu.comicFirstLaunch) return MENU_ACTION_NONE;
     // The replay changes no progress and returns to the list as it was left.
     MenuShow(menu, MENU_SCREEN_ENCYCLOPEDIA);
     return MENU_ACTION_NONE;
