@@ -13,6 +13,7 @@ void FieldControlsReset(FieldControls &controls)
     InputDevicesReset(controls.devices);
     CheatReset(controls.cheat);
     DevPanelReset(controls.devPanel);
+    InputLatchReset(controls.latch);
 }
 
 bool FieldControlsTyping(const FieldControls &controls) { return DevPanelTextFocused(controls.devPanel); }
@@ -33,7 +34,8 @@ void FieldControlsHeldKeys(const FieldControls &controls, const FrameInput &inpu
 {
     for (int k = 0; k < BINDINGS_KEY_COUNT; k++) {
         int code = BindingsKeyCode(k);
-        held[k] = input.focused && (input.keyDown[code] || InputPadDown(controls.devices, code));
+        // The pads' state was read from the frame after the latch; the keys may be the raw ones.
+        held[k] = input.focused && ((input.keyDown[code] && !controls.latch.key[code]) || InputPadDown(controls.devices, code));
     }
 }
 
@@ -197,7 +199,9 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     // Movement input: the six keys, or the gamepad buttons that mirror them.
     bool held[BINDINGS_KEY_COUNT] = {};
     FieldControlsHeldKeys(controls, in, held);
-    Vector2 axes = typing ? Vector2{0.0f, 0.0f} : BindingsCardinalAxes(field.bindings, held);
+    // The frame a menu opens or closes in leaves the keys' order as it was: keys still held from
+    // before the change are out of play, and that must not show as a change of the run.
+    Vector2 axes = typing || step.menuTransition ? Vector2{0.0f, 0.0f} : BindingsCardinalAxes(field.bindings, held);
 
     // Ability keys: the meteor falls where the astronaut stands, the blade flies ahead.
     if (in.focused && !typing) {

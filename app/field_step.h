@@ -11,11 +11,13 @@
 #include "frontend/settings.h"
 #include "player/dev_panel.h"
 
-// Input-side state that outlives runs: gamepad tracking, the cheat code, the developer panel.
+// Input-side state that outlives runs: gamepad tracking, the cheat code, the developer panel, and
+// what was held when the screen last changed.
 struct FieldControls {
     InputDevices devices;
     CheatState cheat;
     DevPanel devPanel;
+    InputLatch latch;
 };
 
 // What the loop knows of this frame besides the input snapshot.
@@ -49,7 +51,8 @@ FieldControlsEvents FieldControlsObserve(FieldControls &controls, const FrameInp
 // Whether the game keys are taken from the keyboard this frame (no panel text field has focus).
 bool FieldControlsTyping(const FieldControls &controls);
 
-// The six keys held this frame: key or its pad button down, only while the window has focus.
+// The six keys held this frame: key or its pad button down, only while the window has focus, and
+// not one still held from before the screen changed.
 void FieldControlsHeldKeys(const FieldControls &controls, const FrameInput &input, bool held[BINDINGS_KEY_COUNT]);
 
 // A creature as it was before the mudling update.
