@@ -37,6 +37,15 @@ struct FieldLoopFlags {
     bool campaign;          // runs follow the campaign's levels (normal play); off: ambient creatures
 };
 
+// What the run has done, counted as it goes; the run summary takes it when the run ends.
+struct FieldTally {
+    int32_t creaturesSlain;     // ordinary creatures and rollers that died for a reward
+    int32_t bossesSlain;
+    uint64_t coinsCollected;    // coins the eyes paid into the wallet; saturates
+    bool levelRecord;           // the profile's best level, or best time in it, rose during the run
+    bool victoryRecord;         // the run's victory was the profile's fastest
+};
+
 struct Field {
     Player player;          // the astronaut's body and its pose
     Bindings bindings;      // which key means what, and the exchange schedule
@@ -58,12 +67,17 @@ struct Field {
     float totalTime;        // seconds: sum of game-frame steps since the run began
     double runTime;         // seconds alive and not aboard the shuttle
     double deathTime;       // seconds since health reached zero with no revive left
+    FieldTally tally;       // zero at every reset
+    // A player's first run (no level record yet): no creature's blow lands, and none attacks,
+    // until the opening panels have faded. Set by the reset, cleared when the panels are gone.
+    bool contactGrace;
     FieldLoopFlags loop;
 };
 
 // Starts a new run from `seed`: each subsystem's reset in turn, the player at the centre facing
 // 0.4 rad, the camera snapped. Keeps the zoom the player chose, the loop's flags and the shop's
 // levels and wallet (taken from `profile` when one is given); the revives spent start again from 0.
+// A campaign run from a profile without a level record is a first run: it starts with the grace.
 void FieldReset(Field &field, uint32_t seed, const Profile *profile = nullptr);
 // Frees what a run holds on the heap (the eyes' storage, the soil's grids); safe twice.
 void FieldRelease(Field &field);
@@ -73,3 +87,6 @@ void FieldSyncProfile(const Field &field, Profile &profile);
 void FieldObserveSound(Field &field, float dt);
 // The campaign has been won: only the shuttle's finale is left.
 bool FieldVictory(const Field &field);
+// Ends the first run's grace once the opening panels have gone: the creatures attack again and
+// their blows land. Nothing otherwise.
+void FieldUpdateGrace(Field &field);

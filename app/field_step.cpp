@@ -172,6 +172,8 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     // New run: asked for by the menu, the developer R key, or a death that has lasted long enough.
     bool deathOver = field.deathTime >= (double)FIELD_DEATH_RESET_SECONDS;
     if (field.loop.newGameRequested || (devKeys && in.keyPressed[KEY_R]) || deathOver) {
+        // What the ended run did, for its summary, before the reset forgets it.
+        if (deathOver) result.ended = FieldRunSummary(field, SUMMARY_DEATH);
         if (step.profile) FieldSyncProfile(field, *step.profile);
         FieldReset(field, step.newRunSeed, step.profile);
         field.loop.runActive = !deathOver;
@@ -241,8 +243,9 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     if (alive && !ShipPlayerAboard(field.ship)) field.runTime += steps.frame;
 
     // Records: the level reached and the time spent in it.
-    if (field.loop.runActive && field.loop.campaign && step.profile)
-        ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, false);
+    if (field.loop.runActive && field.loop.campaign && step.profile &&
+        ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, false))
+        field.tally.levelRecord = true;
     // Entering the victory: nothing of the fight stays in the air.
     result.victoryEntered = !wasVictory && FieldVictory(field);
     if (result.victoryEntered) {
@@ -272,7 +275,8 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
 
     // Meteors and blades, which can strike their caster too; then the creatures' bodies and attacks
     // against the player's step: one blow at most. Every query runs, so each attack sets its latch
-    // this frame whatever the others found.
+    // this frame whatever the others found; during a first run's grace no creature's blow lands.
+    FieldUpdateGrace(field);
     if (steps.world > 0.0f) {
         Vector3 from = playerBefore, to = field.player.position;
         if (MeteorUpdate(field.meteors, field.mud, field.soil, from, to, steps.world)) HealthDamage(field.health, HEALTH_OWN_BLOW);
@@ -283,20 +287,32 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
         hit = MudContactProjectile(field.mud, from, to, FIELD_PLAYER_CONTACT_RADIUS) || hit;
         if (!(field.health.invulnerableLeft > 0.0f))
             hit = MudContactTouch(field.mud, from, to, FIELD_PLAYER_CONTACT_RADIUS) || hit;
-        if (hit) HealthHit(field.health);
+        if (hit && !field.contactGrace) HealthHit(field.health);
     }
 
-    // Eye coins: the dead turn into eyes, the eyes fly, land and come to the player.
+    // Eye coins: the dead turn into eyes, the eyes fly, land and come to the player. The run's tally
+    // counts the dead as their eyes come out, a boss or not.
     if (steps.frame > 0.0f && HealthAlive(field.health)) {
         EyeCoinsSetLevel(field.coins, field.loop.campaign ? field.campaign.level : 1);
-        EyeCoinsConsumeDeaths(field.coins, field.mud);
+        int bosses = 0, dead = ClampInt(field.mud.deathCount, 0, MUD_DEATH_CAPACITY);
+        for (int i = 0; i < dead; i++) bosses += field.mud.deaths[i].boss ? 1 : 0;
+        if (EyeCoinsConsumeDeaths(field.coins, field.mud)) {
+            field.tally.bossesSlain += bosses;
+            field.tally.creaturesSlain += dead - bosses;
+        }
+        uint64_t wallet = field.coins.wallet;
         EyeCoinsUpdate(field.coins, field.mud, playerBefore, field.player.position, steps.frame);
+        uint64_t gain = field.coins.wallet - wallet;
+        field.tally.coinsCollected = gain < UINT64_MAX - field.tally.coinsCollected ? field.tally.coinsCollected + gain : UINT64_MAX;
     }
 
     // The shuttle: crystal, repair, boarding, launch. Aboard, the astronaut stands still.
     result.departed = ShipUpdate(field.ship, playerBefore, field.player.position, alive ? steps.frame : 0.0f);
-    if (result.departed && field.loop.runActive && step.profile)
+    if (result.departed && field.loop.runActive && step.profile) {
+        double fastest = step.profile->bestVictorySeconds;
         ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, true);
+        if (step.profile->bestVictorySeconds != fastest) field.tally.victoryRecord = true;
+    }
     if (ShipPlayerAboard(field.ship)) PlayerStandAboard(field.player, steps.frame, field.totalTime);
 
     // What the run earned and spent goes into the profile.
@@ -360,6 +376,21 @@ void FieldOpenMenu(Field &field, FieldFlow &flow, int screen)
     flow.pausedThisFrame = true;
 }
 
+RunSummary FieldRunSummary(const Field &field, int outcome)
+{
+    RunSummary s{};
+    s.outcome = outcome;
+    s.level = field.loop.campaign ? field.campaign.level : 1;
+    s.levelSeconds = field.loop.campaign ? (float)field.campaign.clock : 0.0f;
+    s.runSeconds = field.runTime;
+    s.creaturesSlain = field.tally.creaturesSlain;
+    s.bossesSlain = field.tally.bossesSlain;
+    s.coinsCollected = field.tally.coinsCollected;
+    s.levelRecord = field.tally.levelRecord;
+    s.victoryRecord = field.tally.victoryRecord;
+    return s;
+}
+
 FieldFlowChoice FieldFlowChoose(Field &field, const FieldControls &controls, FieldFlow &flow, const FrameInput &f,
                                 Rectangle letterbox)
 {
@@ -374,7 +405,8 @@ FieldFlowChoice FieldFlowChoose(Field &field, const FieldControls &controls, Fie
                    f.keyPressed[KEY_ESCAPE] || InputPadPressed(controls.devices, KEY_J) || InputPadStart(controls.devices);
         if (click || key) {
             field.loop.runActive = false;
-            FieldOpenMenu(field, flow, MENU_SCREEN_MAIN);
+            FieldOpenMenu(field, flow, MENU_SCREEN_SUMMARY);
+            SummaryOpen(*flow.menu, FieldRunSummary(field, SUMMARY_VICTORY));
             choice.cueGain = 0.6f;
         }
     }
@@ -394,7 +426,7 @@ FieldFlowChoice FieldFlowChoose(Field &field, const FieldControls &controls, Fie
 void FieldFlowAfterStep(Field &, FieldFlow &flow, const FieldStepResult &result)
 {
     if (result.deathReset && flow.menusOn) {
-        MenuShow(*flow.menu, MENU_SCREEN_MAIN);
+        SummaryOpen(*flow.menu, result.ended);
         flow.menuVisible = true;
     }
 }

@@ -72,6 +72,9 @@ int MenuFocusList(const MenuState &menu, const Profile &profile, MenuFocusItem l
     case MENU_SCREEN_SETTINGS:
         n = SettingsFocusItems(menu, list, n, MENU_FOCUS_CAPACITY);
         break;
+    case MENU_SCREEN_SUMMARY:
+        n = SummaryFocusItems(list, n, MENU_FOCUS_CAPACITY);
+        break;
     default:
         break;   // the comic takes its own keys; play has no menu
     }
@@ -104,6 +107,8 @@ int MenuControlAt(const MenuState &menu, const Profile &profile, Vector2 p)
         return EncyclopediaControlAt(p);
     case MENU_SCREEN_SETTINGS:
         return SettingsControlAt(menu, p);
+    case MENU_SCREEN_SUMMARY:
+        return SummaryControlAt(p);
     default:
         return 0;
     }
@@ -235,6 +240,7 @@ int MenuMusicContext(const MenuState &menu)
     }
     switch (menu.screen) {
     case MENU_SCREEN_MAIN: return 1;
+    case MENU_SCREEN_SUMMARY: return 1;
     case MENU_SCREEN_SHOP: return 2;
     case MENU_SCREEN_ENCYCLOPEDIA: return 3;
     case MENU_SCREEN_SETTINGS: return 4;
@@ -536,12 +542,16 @@ int MenuUpdate(MenuState &menu, Profile &profile, bool runActive, float dt, cons
     menu.io = in;
 
     if (menu.dialog != MENU_DIALOG_NONE) return DialogUpdate(menu, in);
+    // The summary takes nothing, not even back, until its buttons are armed.
+    if (menu.screen == MENU_SCREEN_SUMMARY && !SummaryArmed(menu)) return MENU_ACTION_NONE;
     if (in.back) return BackUpdate(menu, runActive);
     switch (menu.screen) {
     case MENU_SCREEN_MAIN:
         return MainClicks(menu, profile);
     case MENU_SCREEN_PAUSE:
         return PauseClicks(menu, runActive);
+    case MENU_SCREEN_SUMMARY:
+        return SummaryUpdate(menu);
     case MENU_SCREEN_SHOP:
         ShopClicks(menu, profile, canvas);
         return MENU_ACTION_NONE;

@@ -223,7 +223,9 @@ struct DeathRecord {
     uint32_t value;              // denomination per eye
     uint32_t eyes;               // eyes to spawn; 0 means 2, above 10 means 10
     Vector3 center;              // body centre
-    uint8_t roller, pad[3];      // the body was a roller
+    uint8_t roller;              // the body was a roller
+    uint8_t boss;                // the body was a boss
+    uint8_t pad[2];
 };
 
 struct MudPool {
