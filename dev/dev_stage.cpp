@@ -14,6 +14,7 @@
 #include "dev/dev_stage_front.h"
 #include "dev/dev_stage_hud.h"
 #include "dev/dev_stage_mud.h"
+#include "dev/dev_stage_run.h"
 #include "player/bindings.h"
 #include "world/terrain.h"
 
@@ -45,6 +46,8 @@ static const char *const STAGE_NAMES[DEV_STAGE_KIND_COUNT] = {
     "capture-support",
     "capture-shop",
     "capture-audio-ui",
+    "capture-first-run",
+    "capture-summary",
 };
 
 DevStageKind DevStageKindFor(const char *name)
@@ -79,6 +82,8 @@ static void Dispatch(DevStage &stage, Field &field, DevStageHook hook)
     case DEV_STAGE_SUPPORT: DevStageAbilitySupport(stage, field, hook); break;
     case DEV_STAGE_SHOP: DevStageFrontShop(stage, field, hook); break;
     case DEV_STAGE_AUDIO_UI: DevStageFrontAudio(stage, field, hook); break;
+    case DEV_STAGE_FIRST_RUN: DevStageRunFirst(stage, field, hook); break;
+    case DEV_STAGE_SUMMARY: DevStageRunSummary(stage, field, hook); break;
     default: break;
     }
 }

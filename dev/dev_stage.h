@@ -41,6 +41,8 @@ enum DevStageKind : uint8_t {
     DEV_STAGE_SUPPORT,        // the drone's bolts, a bun melting, the repel ring, the dial
     DEV_STAGE_SHOP,           // the shop's buttons affordable, too dear and bought out
     DEV_STAGE_AUDIO_UI,       // the interface cues of a pass through the screens, heard offline
+    DEV_STAGE_FIRST_RUN,      // a player's first start: the comic, the press, the first half minute
+    DEV_STAGE_SUMMARY,        // the run's summary after a death and after the victory screen
     DEV_STAGE_KIND_COUNT,
 };
 
