@@ -75,7 +75,7 @@ struct AppHooks {
     bool (*finished)(const App &app);   // the run has had all its iterations
     void (*beginFrame)(App &app);       // an iteration begins, before the input is read
     void (*input)(App &app);            // the snapshot has been read; a script may replace it
-    bool (*draws)(const App &app);      // whether the game frame just stepped is drawn
+    bool (*draws)(const App &app);      // whether the frame just stepped (or the menus) is drawn
     void (*afterDraw)(App &app);        // a frame is drawn but not yet shown
     void (*afterFrame)(App &app);       // a game frame (not one closing a menu) is over
     int (*run)(App &app);               // runs the loop once start-up is done; the exit status

@@ -327,7 +327,10 @@ static void MenuFrameOut(App &app, LoopOutcome &out, double now)
     AppPublishAudio(app, r.action == MENU_ACTION_CONTINUE ? &out.sceneState : nullptr);
     if (r.action == MENU_ACTION_QUIT) ExitFadeStart(app.audio, now);
 
-    if (app.screens.menuVisible) {
+    // A developer run that pictures only some frames leaves the others undrawn, menus too: their
+    // pictures are drawn apart from the window.
+    app.flow.drawnFrame = app.flow.tally.frameCount;
+    if (app.screens.menuVisible && app.hooks.draws(app)) {
         DisplaySize size = DisplayRenderSize();
         const SceneTarget &target = app.gpu.scene.target;
         if (MenuShowsGame(app.menu) && (target.width != size.width || target.height != size.height))
