@@ -79,7 +79,9 @@ void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
         // A campaign run, as a player's: the loop keeps the switch into the run it starts.
         if (stage.frame == 0) field.loop.campaign = true;
         if (stage.step == FR_READY) {
+            // The page as the press leaves it: drawn at the end of the very frame of the press.
             DevStagePress(stage, stage.frame, KEY_ENTER, 1);
+            DevStageShot(stage, stage.frame, "first-run-2-pressed");
             c[FC_PRESS_FRAME] = stage.frame;
             DevStageNext(stage, FR_PRESSED);
         }
@@ -94,7 +96,6 @@ void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
         if (stage.step == FR_COMIC && ComicFinalReady(m.comic)) DevStageNext(stage, FR_READY);
         if (stage.step == FR_PRESSED && c[FC_ACK_FRAME] == 0 && m.screen == MENU_SCREEN_COMIC && m.comic.finished) {
             c[FC_ACK_FRAME] = stage.frame;
-            DevStageShot(stage, stage.frame, "first-run-2-pressed");
         }
         if (stage.step == FR_PRESSED && Playing(stage, field)) {
             c[FC_RUN_FRAME] = stage.frame;
@@ -254,6 +255,10 @@ void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
             DevStageNote(stage, "death summary: level %d at %.1f s, %.1f s alive, %d creatures, %d bosses, %llu coins, record %d",
                          m.summary.level, m.summary.levelSeconds, m.summary.runSeconds, m.summary.creaturesSlain,
                          m.summary.bossesSlain, (unsigned long long)m.summary.coinsCollected, m.summary.levelRecord ? 1 : 0);
+            // The pointer comes over "Ещё раз" as a player's would, clear of its label.
+            Rectangle again = SUMMARY_AGAIN_RECT;
+            DevStageEvent(stage, {stage.frame + DevStageFrames(stage, 0.3), DEV_EVENT_MOUSE, 0, 1, 0.0f,
+                                  {again.x + 0.86f * again.width, again.y + 0.72f * again.height}});
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 1.0), "summary-1-death");
             ClickAt(stage, stage.frame + DevStageFrames(stage, 1.4), Centre(SUMMARY_AGAIN_RECT));
             DevStageNext(stage, SU_SUMMARY);
@@ -272,6 +277,9 @@ void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
             DevStageNote(stage, "victory summary: level %d, %.1f s alive, %d creatures, %d bosses, %llu coins, fastest %d",
                          m.summary.level, m.summary.runSeconds, m.summary.creaturesSlain, m.summary.bossesSlain,
                          (unsigned long long)m.summary.coinsCollected, m.summary.victoryRecord ? 1 : 0);
+            Rectangle again = SUMMARY_AGAIN_RECT;
+            DevStageEvent(stage, {stage.frame + DevStageFrames(stage, 0.3), DEV_EVENT_MOUSE, 0, 1, 0.0f,
+                                  {again.x + 0.86f * again.width, again.y + 0.72f * again.height}});
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 1.0), "summary-3-victory");
             DevStageNext(stage, SU_VICTORY_SUMMARY);
         }
