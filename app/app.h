@@ -53,7 +53,7 @@ struct AppFlow {
     LoopTally tally;           // game frames completed and the consistency checks
     int iterations;            // loop iterations begun: game, menu and exit-fade frames alike
     int drawnFrame;            // the game frame the picture being drawn shows: the one just stepped,
-                               // or during the exit fade the number of frames stepped
+                               // or over a menu and during the exit fade the number of frames stepped
     bool renderFailed;         // the loop ended because the scene target could not be made
 };
 
