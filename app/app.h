@@ -35,7 +35,9 @@ struct AppPersistence {
     Profile profile;           // what the game keeps between program starts
     Profile saved;             // the profile as last written (or loaded): dirty is a difference
     char path[PLATFORM_PATH_CAPACITY];
-    bool enabled;              // a writable profile path exists; nothing is written otherwise
+    bool enabled;              // this process holds the folder and nothing there forbids writing;
+                               // nothing is written otherwise
+    PlatformLock lock;         // the profile folder's lock, held from start-up to the end
     bool dirty;
     double lastSaveTime;       // seconds of loop time
     bool saveFailed;           // shows "Не удалось сохранить прогресс" on menu frames

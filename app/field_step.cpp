@@ -154,7 +154,8 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     if (cheat && in.focused && in.keyPressed[KEY_F3]) field.loop.debugPanelVisible = !field.loop.debugPanelVisible;
     if (cheat) {
         // The coin button pays out once the wallet exists.
-        result.coinsButton = DevPanelStep(controls.devPanel, field.loop.debugPanelVisible, false,
+        // The same layout the drawing uses: the campaign's lines push the widgets down.
+        result.coinsButton = DevPanelStep(controls.devPanel, field.loop.debugPanelVisible, field.loop.campaign,
                                           PanelEvents(in, step.letterbox), field.loop.immortal,
                                           field.loop.speedTimesTen, field.camera.viewHeight);
         typing = FieldControlsTyping(controls);
@@ -306,8 +307,10 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
         field.tally.coinsCollected = gain < UINT64_MAX - field.tally.coinsCollected ? field.tally.coinsCollected + gain : UINT64_MAX;
     }
 
-    // The shuttle: crystal, repair, boarding, launch. Aboard, the astronaut stands still.
-    result.departed = ShipUpdate(field.ship, playerBefore, field.player.position, alive ? steps.frame : 0.0f);
+    // The shuttle: crystal, repair, boarding, launch. Aboard, the astronaut stands still. Dead
+    // after this frame's blows, the shuttle waits with the rest.
+    float shipDt = HealthAlive(field.health) ? steps.frame : 0.0f;
+    result.departed = ShipUpdate(field.ship, playerBefore, field.player.position, shipDt);
     if (result.departed && field.loop.runActive && step.profile) {
         double fastest = step.profile->bestVictorySeconds;
         ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, true);

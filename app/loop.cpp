@@ -39,6 +39,7 @@ MenuDevices LoopMenuDevices(const FieldControls &controls, const FrameInput &f, 
     d.padPressed = pads.pressed;
     d.padRepeat = pads.repeat;
     d.padCount = INPUT_PAD_BUTTONS;
+    for (bool available : f.padAvailable) d.padConnected = d.padConnected || available;
     return d;
 }
 

@@ -23,6 +23,7 @@
 #include "hud/support_draw.h"
 #include "platform/platform.h"
 #include "player/hud_layout.h"
+#include "render/astronaut_view.h"
 #include "render/canyon_gpu.h"
 #include "render/soil_gpu.h"
 
@@ -198,12 +199,17 @@ void LoopDrawGame(App &app)
     HudClock clock = CampaignHudClock(field.campaign);
     hud.clock = field.loop.campaign ? &clock : nullptr;
     hud.coins = &field.coins;
+    // Where a boss or the hull hides the astronaut, its silhouette shows where the player stands.
+    AstronautCover cover = AstronautCoverFor(field.camera, field.player, field.mud, FieldShipView(field.ship));
+    hud.silhouette = AstronautSilhouetteOpacity(cover);
     bool aboard = ShipPlayerAboard(field.ship);
     if (!aboard) {
         HudDraw(field.player, field.camera, field.bindings, FieldHudHearts(field.health), hud);
         SupportDrawDial(field.support, {box.width - 76.0f, 52.0f});
+        // The boss bars never cover the hearts, the coins or the clock.
+        Rectangle band = HudTopBand(HudAnchorFor(field.camera, field.player.position, box.width, box.height));
         if (field.loop.campaign)
-            CampaignHudDraw(field.campaign, field.mud, field.camera, box.width, box.height, field.totalTime);
+            CampaignHudDraw(field.campaign, field.mud, field.camera, box.width, box.height, field.totalTime, &band);
     }
     bool panel = controls.cheat.activated && field.loop.debugPanelVisible;
     if (panel) {

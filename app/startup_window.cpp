@@ -300,12 +300,14 @@ int StartupRunGame(App &app)
     AppPersistence &keep = app.persistence;
     ProfileDefaults(keep.profile);
     keep.enabled = false;
-    if (app.options.ownProfile && ProfileDefaultPath(keep.path, sizeof(keep.path))) {
-        ProfileLoadInfo info{};
-        ProfileLoad(keep.profile, keep.path, &info);
-        // A file that could not be read, or one from a newer game, is never overwritten.
-        keep.enabled = info.writable;
-        keep.saveFailed = !info.writable;
+    ProfileNotice notice = PROFILE_NOTICE_NONE;
+    if (app.options.ownProfile) {
+        // A file that could not be read, one from a newer game, or a folder another copy of the
+        // game holds is never written; the main menu says so from the first frame.
+        const char *path = ProfileDefaultPath(keep.path, sizeof(keep.path)) ? keep.path : nullptr;
+        ProfileOpenResult opened = ProfileOpen(keep.profile, path, keep.lock);
+        keep.enabled = opened.writable;
+        notice = opened.notice;
     }
     keep.saved = keep.profile;
 
@@ -324,6 +326,7 @@ int StartupRunGame(App &app)
     }
 
     MenuInit(app.menu);
+    app.menu.notice = notice;
     if (!app.options.menusOn) MenuShow(app.menu, MENU_SCREEN_PLAY);
 
     // Sound: a missing device leaves the game silent, not broken.
@@ -440,6 +443,7 @@ int StartupRunGame(App &app)
         // A developer run over the profile has failed when its file was not written.
         if (app.options.developerMode && status == 0) status = 1;
     }
+    PlatformLockRelease(keep.lock);
     StartupRelease(app);
     CloseWindow();
     return status;

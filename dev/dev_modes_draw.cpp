@@ -174,6 +174,10 @@ static bool RunDraws(const App &app)
     if (frame + 1 >= dev.frameLimit) return true;
     const DevShot *shots[1];
     if (ShotsAt(dev, frame, shots, 1) > 0) return true;
+    // A window being resized settles only through drawn frames.
+    if (dev.stage && dev.stage->windowWidth > 0 &&
+        (GetRenderWidth() != dev.stage->windowWidth || GetRenderHeight() != dev.stage->windowHeight))
+        return true;
     if (dev.capturesOnly) return false;
     return dev.drawEvery <= 1 || frame % dev.drawEvery == 0;
 }
@@ -274,6 +278,9 @@ static void RunInput(App &app)
         dev.stage->viewHeight = box.height;
         DevStageArrange(*dev.stage, app.field, dev.iteration);
         dev.script = DevStageScript(*dev.stage);
+        // A stage that pictures a smaller window gets it from the next frame on.
+        int w = dev.stage->windowWidth, h = dev.stage->windowHeight;
+        if (w > 0 && h > 0 && (GetScreenWidth() != w || GetScreenHeight() != h)) SetWindowSize(w, h);
     }
     if (dev.profileRun) {
         SmokeProfile &run = *dev.profileRun;
@@ -452,7 +459,7 @@ bool DevConfigure(App &app, const CommandLine &command)
     dev->pictured = -1;
     dev->gamepad = command.gamepad;
     dev->graphicsPreset = command.graphicsPreset < 0 ? 2 : command.graphicsPreset;
-    if (strcmp(command.name, "--smoke") == 0) {
+    if (command.id == COMMAND_SWITCH_SMOKE) {
         dev->mode = DEV_MODE_SMOKE;
         dev->script = {SMOKE_SCRIPT, (int)(sizeof(SMOKE_SCRIPT) / sizeof(SMOKE_SCRIPT[0]))};
         dev->reportName = "smoke";
@@ -481,13 +488,13 @@ bool DevConfigure(App &app, const CommandLine &command)
                      command.second);
             return false;
         }
-    } else if (strcmp(command.name, "--capture-bindings") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_BINDINGS) {
         dev->mode = DEV_MODE_CAPTURE_BINDINGS;
         dev->script = {bindingsScript, BuildBindingsScript()};
         dev->frameLimit = BINDINGS_SCRIPT_FRAMES;
         dev->drawEvery = 60;
         dev->reportName = "capture-bindings";
-    } else if (strcmp(command.name, "--capture-hints") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_HINTS) {
         dev->mode = DEV_MODE_CAPTURE_HINTS;
         dev->script = {hintsScript, BuildHintsScript(*dev)};
         dev->drawEvery = 1 << 30;
@@ -505,31 +512,31 @@ bool DevConfigure(App &app, const CommandLine &command)
         dev->menus = dev->stage->menus;
         dev->reportName = DevStageName(kind);
         dev->capturesOnly = true;
-    } else if (strcmp(command.name, "--capture-arena") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_ARENA) {
         dev->mode = DEV_MODE_CAPTURE_ARENA;
-    } else if (strcmp(command.name, "--capture-display") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_DISPLAY) {
         dev->mode = DEV_MODE_SCENE_CHECK;
-    } else if (strcmp(command.name, "--capture-ship") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_SHIP) {
         dev->mode = DEV_MODE_CAPTURE_SHIP;
-    } else if (strcmp(command.name, "--capture-ship-obstacle") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_SHIP_OBSTACLE) {
         dev->mode = DEV_MODE_CAPTURE_SHIP_OBSTACLE;
-    } else if (strcmp(command.name, "--ship-demo") == 0) {
+    } else if (command.id == COMMAND_SWITCH_SHIP_DEMO) {
         dev->mode = DEV_MODE_SHIP_DEMO;
-    } else if (strcmp(command.name, "--capture-comic") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_COMIC) {
         dev->mode = DEV_MODE_CAPTURE_COMIC;
-    } else if (strcmp(command.name, "--capture-loot") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_LOOT) {
         dev->mode = DEV_MODE_CAPTURE_LOOT;
-    } else if (strcmp(command.name, "--profile-loot") == 0) {
+    } else if (command.id == COMMAND_SWITCH_PROFILE_LOOT) {
         dev->mode = DEV_MODE_PROFILE_LOOT;
-    } else if (strcmp(command.name, "--capture-menu") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_MENU) {
         dev->mode = DEV_MODE_CAPTURE_MENU;
-    } else if (strcmp(command.name, "--canyon-demo") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CANYON_DEMO) {
         dev->mode = DEV_MODE_CANYON_DEMO;
-    } else if (strcmp(command.name, "--cliff-demo") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CLIFF_DEMO) {
         dev->mode = DEV_MODE_CLIFF_DEMO;
-    } else if (strcmp(command.name, "--capture-arena-junctions") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_ARENA_JUNCTIONS) {
         dev->mode = DEV_MODE_ARENA_JUNCTIONS;
-    } else if (strcmp(command.name, "--replay") == 0) {
+    } else if (command.id == COMMAND_SWITCH_REPLAY) {
         dev->mode = DEV_MODE_REPLAY;
         if (!command.second || !ReplayRunOpen(dev->replay, command.second)) {
             TraceLog(LOG_ERROR, "DEV: --replay takes a replay file");
@@ -716,7 +723,8 @@ static int RunWindowed(App &app)
         SmokeProfile &run = *dev.profileRun;
         // What the shutdown save will write.
         FieldSyncProfile(app.field, app.persistence.profile);
-        SmokeProfileFinish(run, app.persistence.profile, app.persistence.enabled ? app.persistence.path : nullptr);
+        SmokeProfileFinish(run, app.persistence.profile, app.persistence.enabled ? app.persistence.path : nullptr,
+                           app.menu.notice);
         fputs(run.report, stdout);
         // The run promised the real file, and (but the held one) an end through the quit dialog.
         bool kept = app.persistence.enabled && run.saveFailures == 0;

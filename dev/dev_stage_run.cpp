@@ -53,23 +53,20 @@ static bool StrikeDown(Field &field, const int *slots, int count)
 // [SECTION] First run
 
 enum { FR_COMIC = 1, FR_READY, FR_PRESSED, FR_RUN, FR_DONE };
-enum { FC_PRESS_FRAME, FC_ACK_FRAME, FC_RUN_FRAME, FC_GRACE_AT_START, FC_GRACE_AFTER, FC_BLOWS_IN_GRACE };
-enum { FV_CLOSEST, FV_FIRST_BLOW, FV_LAST_QUARTERS };
 constexpr int FIRST_RUN_PLAY_FRAME = 10;
 constexpr float FIRST_RUN_SECONDS = 34.0f;
 
 void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
 {
-    int *c = stage.count;
-    float *v = stage.value;
+    DevStageFirstRunState &st = stage.state.firstRun;
     switch (hook) {
     case DEV_STAGE_BEGIN:
         stage.menus = true;
         // The comic plays its twelve seconds, then the run its first half minute and more.
         stage.frameLimit = FIRST_RUN_PLAY_FRAME + DevStageFrames(stage, 14.0 + FIRST_RUN_SECONDS + 2.0);
         DevStagePress(stage, FIRST_RUN_PLAY_FRAME, KEY_ENTER, 1);
-        v[FV_CLOSEST] = 1e9f;
-        v[FV_FIRST_BLOW] = -1.0f;
+        st.closest = 1e9f;
+        st.firstBlow = -1.0f;
         break;
     case DEV_STAGE_ARRANGE:
         if (!stage.profile || !stage.menu) {
@@ -82,7 +79,7 @@ void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
             // The page as the press leaves it: drawn at the end of the very frame of the press.
             DevStagePress(stage, stage.frame, KEY_ENTER, 1);
             DevStageShot(stage, stage.frame, "first-run-2-pressed");
-            c[FC_PRESS_FRAME] = stage.frame;
+            st.pressFrame = stage.frame;
             DevStageNext(stage, FR_PRESSED);
         }
         break;
@@ -94,13 +91,13 @@ void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 10.0), "first-run-1-comic");
         }
         if (stage.step == FR_COMIC && ComicFinalReady(m.comic)) DevStageNext(stage, FR_READY);
-        if (stage.step == FR_PRESSED && c[FC_ACK_FRAME] == 0 && m.screen == MENU_SCREEN_COMIC && m.comic.finished) {
-            c[FC_ACK_FRAME] = stage.frame;
+        if (stage.step == FR_PRESSED && st.ackFrame == 0 && m.screen == MENU_SCREEN_COMIC && m.comic.finished) {
+            st.ackFrame = stage.frame;
         }
         if (stage.step == FR_PRESSED && Playing(stage, field)) {
-            c[FC_RUN_FRAME] = stage.frame;
-            c[FC_GRACE_AT_START] = field.contactGrace;
-            v[FV_LAST_QUARTERS] = (float)field.health.quarters;
+            st.runFrame = stage.frame;
+            st.graceAtStart = field.contactGrace;
+            st.lastQuarters = field.health.quarters;
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 1.0), "first-run-3-start");
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 6.5), "first-run-4-story");
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 17.0), "first-run-5-hint");
@@ -115,14 +112,14 @@ void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
             const MudSlot &s = field.mud.slots[i];
             if (!Alive(s) || s.emergence < 1.0f || !panels) continue;
             float d = std::hypot(s.position.x - field.player.position.x, s.position.z - field.player.position.z) - MudBodyRadius(s);
-            v[FV_CLOSEST] = std::fmin(v[FV_CLOSEST], d);
+            st.closest = std::fmin(st.closest, d);
         }
-        if ((float)field.health.quarters < v[FV_LAST_QUARTERS]) {
-            if (v[FV_FIRST_BLOW] < 0.0f) v[FV_FIRST_BLOW] = field.ship.clock;
-            if (panels) c[FC_BLOWS_IN_GRACE]++;
+        if (field.health.quarters < st.lastQuarters) {
+            if (st.firstBlow < 0.0f) st.firstBlow = field.ship.clock;
+            if (panels) st.blowsInGrace++;
         }
-        v[FV_LAST_QUARTERS] = (float)field.health.quarters;
-        if (field.ship.clock >= SHIP_OPENING_END_SECONDS + 0.5f) c[FC_GRACE_AFTER] = field.contactGrace;
+        st.lastQuarters = field.health.quarters;
+        if (field.ship.clock >= SHIP_OPENING_END_SECONDS + 0.5f) st.graceAfter = field.contactGrace;
         if (field.ship.clock >= FIRST_RUN_SECONDS) {
             DevStageNext(stage, FR_DONE);
             stage.done = true;
@@ -130,17 +127,17 @@ void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
         break;
     }
     case DEV_STAGE_FINISH:
-        DevStageNote(stage, "comic pressed at iteration %d, page showed the press at %d, run began at %d", c[FC_PRESS_FRAME],
-                     c[FC_ACK_FRAME], c[FC_RUN_FRAME]);
-        DevStageNote(stage, "closest creature while the panels stood %.2f m; first blow at %.2f s of the run", v[FV_CLOSEST],
-                     v[FV_FIRST_BLOW]);
-        DevStagePromise(stage, c[FC_ACK_FRAME] > 0 && c[FC_ACK_FRAME] == c[FC_PRESS_FRAME],
+        DevStageNote(stage, "comic pressed at iteration %d, page showed the press at %d, run began at %d", st.pressFrame,
+                     st.ackFrame, st.runFrame);
+        DevStageNote(stage, "closest creature while the panels stood %.2f m; first blow at %.2f s of the run", st.closest,
+                     st.firstBlow);
+        DevStagePromise(stage, st.ackFrame > 0 && st.ackFrame == st.pressFrame,
                         "the comic's last page shows the press in the frame it was made");
-        DevStagePromise(stage, c[FC_RUN_FRAME] == c[FC_ACK_FRAME] + 1, "the first run begins in the next frame");
-        DevStagePromise(stage, c[FC_GRACE_AT_START] == 1, "the first run starts with the creatures' blows held back");
-        DevStagePromise(stage, v[FV_CLOSEST] < 1.0f, "creatures come to the astronaut while the panels stand");
-        DevStagePromise(stage, c[FC_BLOWS_IN_GRACE] == 0, "no blow lands before the panels have gone");
-        DevStagePromise(stage, c[FC_GRACE_AFTER] == 0 && stage.step == FR_DONE, "the hold ends with the panels");
+        DevStagePromise(stage, st.runFrame == st.ackFrame + 1, "the first run begins in the next frame");
+        DevStagePromise(stage, st.graceAtStart, "the first run starts with the creatures' blows held back");
+        DevStagePromise(stage, st.closest < 1.0f, "creatures come to the astronaut while the panels stand");
+        DevStagePromise(stage, st.blowsInGrace == 0, "no blow lands before the panels have gone");
+        DevStagePromise(stage, !st.graceAfter && stage.step == FR_DONE, "the hold ends with the panels");
         break;
     }
 }
@@ -150,34 +147,31 @@ void DevStageRunFirst(DevStage &stage, Field &field, DevStageHook hook)
 enum { SU_RUN = 1, SU_STRIKE, SU_EYES, SU_DEAD, SU_SUMMARY, SU_AGAIN, SU_FINALE, SU_LAUNCH, SU_VICTORY, SU_VICTORY_SUMMARY, SU_DONE };
 constexpr int SUMMARY_BODIES = 4;        // three buns and a boss in the first run
 constexpr int SUMMARY_FINALE = 11;       // six buns and five bosses in the second
-// Counters: the checks, then the run's tally as it stood when the run ended, then the bodies' slots.
-enum { SC_DEATH_RIGHT, SC_VICTORY_RIGHT, SC_SUMMARIES, SC_ENDED_CREATURES, SC_ENDED_BOSSES, SC_BODY };
-static_assert(SC_BODY + SUMMARY_FINALE <= DEV_STAGE_COUNTERS, "the bodies' slots fit the counters");
-// Ledger: the coins the ended run counted, the wallet's gain over it, the wallet at its start.
-enum { SL_ENDED_COINS, SL_GAIN, SL_WALLET_START };
+static_assert(SUMMARY_FINALE <= DEV_STAGE_SUMMARY_BODIES, "the bodies' slots fit the record");
 constexpr int SUMMARY_PLAY_FRAME = 10;
 
 // The run as it ends: its tally and what the wallet gained since the stage noted its start.
 static void NoteEnd(DevStage &stage, const Field &field)
 {
-    stage.count[SC_ENDED_CREATURES] = field.tally.creaturesSlain;
-    stage.count[SC_ENDED_BOSSES] = field.tally.bossesSlain;
-    stage.ledger[SL_ENDED_COINS] = (double)field.tally.coinsCollected;
-    stage.ledger[SL_GAIN] = (double)field.coins.wallet - stage.ledger[SL_WALLET_START];
+    DevStageSummaryState &st = stage.state.summary;
+    st.endedCreatures = field.tally.creaturesSlain;
+    st.endedBosses = field.tally.bossesSlain;
+    st.endedCoins = field.tally.coinsCollected;
+    st.gain = (double)field.coins.wallet - st.walletStart;
 }
 
 // What the summary shows against what the run counted and the wallet gained.
 static bool SummaryMatches(const DevStage &stage, const RunSummary &shown, int outcome)
 {
-    return shown.outcome == outcome && shown.creaturesSlain == stage.count[SC_ENDED_CREATURES] &&
-           shown.bossesSlain == stage.count[SC_ENDED_BOSSES] && (double)shown.coinsCollected == stage.ledger[SL_ENDED_COINS] &&
-           (double)shown.coinsCollected == stage.ledger[SL_GAIN];
+    const DevStageSummaryState &st = stage.state.summary;
+    return shown.outcome == outcome && shown.creaturesSlain == st.endedCreatures && shown.bossesSlain == st.endedBosses &&
+           shown.coinsCollected == st.endedCoins && (double)shown.coinsCollected == st.gain;
 }
 
 void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
 {
-    int *c = stage.count;
-    int *bodies = c + SC_BODY;
+    DevStageSummaryState &st = stage.state.summary;
+    int *bodies = st.bodies;
     switch (hook) {
     case DEV_STAGE_BEGIN:
         stage.menus = true;
@@ -200,7 +194,7 @@ void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
             bodies[1] = MudSceneAddBody(field.mud, at.x - 0.7f, at.z + 0.4f, 1.0f, MUD_UNIT_SIZE);
             bodies[2] = MudSceneAddBody(field.mud, at.x, at.z + 0.9f, 2.5f, MUD_UNIT_SIZE);
             bodies[3] = MudSceneAddBoss(field.mud, at.x, at.z - 2.2f, 0);
-            stage.ledger[SL_WALLET_START] = (double)field.coins.wallet;
+            st.walletStart = (double)field.coins.wallet;
             DevStageNext(stage, SU_STRIKE);
         } else if (stage.step == SU_STRIKE && StrikeDown(field, bodies, SUMMARY_BODIES)) {
             // A walk round the spot picks up the eyes that rolled beyond the magnet's reach.
@@ -218,7 +212,7 @@ void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
         } else if (stage.step == SU_AGAIN && Playing(stage, field) && DevStageStepSeconds(stage) >= 8.0f) {
             // The second run: six buns and the five bosses of the gates, then the finale.
             field.loop.immortal = true;
-            stage.ledger[SL_WALLET_START] = (double)field.coins.wallet;
+            st.walletStart = (double)field.coins.wallet;
             static const int BOSSES[5] = {0, 1, 0, 1, 2};
             for (int k = 0; k < 6; k++) {
                 float a = 1.0472f * (float)k;
@@ -249,8 +243,8 @@ void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
         bool summary = m.screen == MENU_SCREEN_SUMMARY;
         if (stage.step == 0 && Playing(stage, field)) DevStageNext(stage, SU_RUN);
         if (stage.step == SU_DEAD && summary) {
-            c[SC_SUMMARIES]++;
-            c[SC_DEATH_RIGHT] = SummaryMatches(stage, m.summary, SUMMARY_DEATH) && m.summary.creaturesSlain >= 3 &&
+            st.summaries++;
+            st.deathRight = SummaryMatches(stage, m.summary, SUMMARY_DEATH) && m.summary.creaturesSlain >= 3 &&
                                 m.summary.bossesSlain >= 1;
             DevStageNote(stage, "death summary: level %d at %.1f s, %.1f s alive, %d creatures, %d bosses, %llu coins, record %d",
                          m.summary.level, m.summary.levelSeconds, m.summary.runSeconds, m.summary.creaturesSlain,
@@ -271,8 +265,8 @@ void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
             DevStageNext(stage, SU_VICTORY);
         }
         if (stage.step == SU_VICTORY && summary) {
-            c[SC_SUMMARIES]++;
-            c[SC_VICTORY_RIGHT] = SummaryMatches(stage, m.summary, SUMMARY_VICTORY) && m.summary.bossesSlain >= 5 &&
+            st.summaries++;
+            st.victoryRight = SummaryMatches(stage, m.summary, SUMMARY_VICTORY) && m.summary.bossesSlain >= 5 &&
                                   m.summary.creaturesSlain >= 6 && m.summary.victoryRecord;
             DevStageNote(stage, "victory summary: level %d, %.1f s alive, %d creatures, %d bosses, %llu coins, fastest %d",
                          m.summary.level, m.summary.runSeconds, m.summary.creaturesSlain, m.summary.bossesSlain,
@@ -290,9 +284,9 @@ void DevStageRunSummary(DevStage &stage, Field &field, DevStageHook hook)
         break;
     }
     case DEV_STAGE_FINISH:
-        DevStagePromise(stage, c[SC_DEATH_RIGHT] == 1, "after a death the summary shows the run's own tally and the coins it collected");
-        DevStagePromise(stage, c[SC_VICTORY_RIGHT] == 1, "after the victory screen the summary shows the won run's figures");
-        DevStagePromise(stage, c[SC_SUMMARIES] == 2 && stage.step == SU_DONE, "both summaries came up and the run went on between them");
+        DevStagePromise(stage, st.deathRight, "after a death the summary shows the run's own tally and the coins it collected");
+        DevStagePromise(stage, st.victoryRight, "after the victory screen the summary shows the won run's figures");
+        DevStagePromise(stage, st.summaries == 2 && stage.step == SU_DONE, "both summaries came up and the run went on between them");
         break;
     }
 }

@@ -7,7 +7,10 @@
 # - app/ never includes a dev/ header but in app/main.cpp, the executable's entry: developer runs
 #   take part in the loop only through the application's hooks;
 # - no file that goes into the simulation library (every .cpp without such a suffix, in any
-#   folder) names a GL, drawing or window function.
+#   folder) names a GL, drawing or window function;
+# - the game never includes the developer modes: no file of common/, world/, mud/, player/,
+#   campaign/, render/, hud/, audio/ or frontend/ includes a dev/ header (the dev library links
+#   the game, never the reverse).
 # Prints one line per offence and exits 1 if there is any.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -42,6 +45,14 @@ if [ -d app ]; then
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]dev/[^">]*[">]' "$file")
   done < <(find app -name '*.cpp' -o -name '*.h' | sort)
 fi
+for dir in common world mud player campaign render hud audio frontend; do
+  [ -d "$dir" ] || continue
+  while IFS= read -r file; do
+    while IFS= read -r line; do
+      report "$file includes ${line#*#include } from the developer modes"
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]dev/[^">]*[">]' "$file")
+  done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
+done
 
 # raylib's window, input, drawing and GPU calls, rlgl, OpenGL and GLFW.
 calls='(InitWindow|CloseWindow|WindowShouldClose|IsWindow[A-Za-z]*|SetWindow[A-Za-z]*|ToggleFullscreen|GetScreenWidth|GetScreenHeight|GetRenderWidth|GetRenderHeight|GetMonitor[A-Za-z]*|BeginDrawing|EndDrawing|BeginMode2D|BeginMode3D|EndMode2D|EndMode3D|BeginTextureMode|EndTextureMode|BeginShaderMode|EndShaderMode|BeginScissorMode|EndScissorMode|BeginBlendMode|ClearBackground|Draw[A-Z][A-Za-z0-9]*|LoadTexture[A-Za-z]*|UnloadTexture|LoadRenderTexture|UnloadRenderTexture|UpdateTexture[A-Za-z]*|LoadShader[A-Za-z]*|UnloadShader|SetShaderValue[A-Za-z]*|GetShaderLocation[A-Za-z]*|LoadImageFromScreen|LoadImageFromTexture|UploadMesh|UnloadMesh|GenMesh[A-Za-z]*|LoadMaterial[A-Za-z]*|UnloadMaterial|LoadModel[A-Za-z]*|LoadFont[A-Za-z]*|IsKey[A-Za-z]*|GetKeyPressed|GetCharPressed|IsMouse[A-Za-z]*|GetMouse[A-Za-z]*|SetMouse[A-Za-z]*|IsGamepad[A-Za-z]*|GetGamepad[A-Za-z]*|GetFrameTime|GetFPS|SetTargetFPS|PollInputEvents|SwapScreenBuffer|ShowCursor|HideCursor|rl[A-Z][A-Za-z0-9]*|gl[A-Z][A-Za-z0-9]*|glfw[A-Z][A-Za-z0-9]*)'

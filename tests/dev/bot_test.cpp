@@ -3,6 +3,8 @@
 #include "dev/dev_loop.h"
 #include "common/maths.h"
 
+#include "frontend/encyclopedia.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -218,5 +220,7 @@ TEST(BotRun, WinsSeedTenThroughTheShop)
         BotRunIterate(*run, nullptr);
     EXPECT_TRUE(!run->loop.flow.menuVisible || run->loop.menu.screen == MENU_SCREEN_MAIN);
     EXPECT_TRUE(run->loop.tally.consistent) << "first failure at game frame " << run->loop.tally.firstInconsistent;
+    // Every creature of the game was met on the way, the first boss included.
+    EXPECT_EQ(run->loop.profile.discoveries, ENCYCLOPEDIA_KNOWN_BITS);
     BotRunRelease(*run);
 }
