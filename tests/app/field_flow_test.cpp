@@ -59,7 +59,10 @@ struct FlowRig {
     {
         for (int i = 0; i < frames; i++) Frame({});
     }
-    void Click(Rectangle r) { Frame({}, {}, false, {r.x + 0.5f * r.width, r.y + 0.5f * r.height}, true); }
+    void Click(Rectangle r, std::initializer_list<int> held = {})
+    {
+        Frame({}, held, false, {r.x + 0.5f * r.width, r.y + 0.5f * r.height}, true);
+    }
     int Screen() const { return run->flow.menuVisible ? run->menu.screen : MENU_SCREEN_PLAY; }
 
     // Dead at once, then as many frames as the death takes to end the run.
@@ -229,7 +232,8 @@ TEST(FieldFlow, TheVictoryScreenLeadsToTheSummary)
 
 // Whatever is held when the screen changes does nothing on the new screen until it is let go and
 // pressed again: on the way into play (its movement), into the pause and the dialogs (their focus,
-// stepped by the system's key repeat), into the summary after a death and after the victory.
+// stepped by the system's key repeat), into the summary after a death and after the victory, and
+// out of it into the next run.
 TEST(FieldFlow, HeldKeysNeverReachTheNextScreen)
 {
     // What a held key does on a screen, measured as a number that moves when it acts.
@@ -243,25 +247,34 @@ TEST(FieldFlow, HeldKeysNeverReachTheNextScreen)
         void (*arrive)(FlowRig &rig);         // reaches the screen before the change
         void (*change)(FlowRig &rig, int key);  // the change, made with `key` held
         int screen;                           // the screen after it
+        int dialog;                           // and the dialog open on it
     };
     auto start = [](FlowRig &rig) { rig.Iteration(false, true); };
     auto play = [](FlowRig &rig) { rig.Iteration(false, true), rig.Idle(5); };
+    auto paused = [](FlowRig &rig) { rig.Iteration(false, true), rig.Idle(5), rig.Frame({KEY_ESCAPE}), rig.Idle(5); };
     const Case cases[] = {
         {"main menu to play", KEY_W, [](FlowRig &) {}, [](FlowRig &rig, int key) { rig.Frame({KEY_ENTER}, {key}); },
-         MENU_SCREEN_PLAY},
-        {"play to pause", KEY_S, play, [](FlowRig &rig, int key) { rig.Frame({KEY_ESCAPE}, {key}); }, MENU_SCREEN_PAUSE},
-        {"pause to play", KEY_W, [](FlowRig &rig) { rig.Iteration(false, true), rig.Idle(5), rig.Frame({KEY_ESCAPE}), rig.Idle(5); },
-         [](FlowRig &rig, int key) { rig.Frame({KEY_ENTER}, {key}); }, MENU_SCREEN_PLAY},
+         MENU_SCREEN_PLAY, MENU_DIALOG_NONE},
+        {"play to pause", KEY_S, play, [](FlowRig &rig, int key) { rig.Frame({KEY_ESCAPE}, {key}); }, MENU_SCREEN_PAUSE,
+         MENU_DIALOG_NONE},
+        {"pause to play", KEY_W, paused, [](FlowRig &rig, int key) { rig.Frame({KEY_ENTER}, {key}); }, MENU_SCREEN_PLAY,
+         MENU_DIALOG_NONE},
         {"main menu to the quit dialog", KEY_D, [](FlowRig &) {}, [](FlowRig &rig, int key) { rig.Frame({KEY_ESCAPE}, {key}); },
-         MENU_SCREEN_MAIN},
+         MENU_SCREEN_MAIN, MENU_DIALOG_QUIT},
+        {"pause to the dialog that ends the run", KEY_D, paused, [](FlowRig &rig, int key) { rig.Click(MENU_PAUSE_BUTTONS[2].rect, {key}); }, MENU_SCREEN_PAUSE, MENU_DIALOG_MAIN_MENU},
         {"death to the summary", KEY_D, start, [](FlowRig &rig, int key) {
              ASSERT_TRUE(HealthDamage(rig.run->field.health, rig.run->field.health.quarters));
              for (int i = 0; i < 130 && rig.Screen() == MENU_SCREEN_PLAY; i++) rig.Frame({}, {key}, true);
-         }, MENU_SCREEN_SUMMARY},
+         }, MENU_SCREEN_SUMMARY, MENU_DIALOG_NONE},
         {"victory to the summary", KEY_D, start, [](FlowRig &rig, int key) {
              rig.run->field.ship.phase = SHIP_DEPARTED;
              rig.Frame({KEY_ENTER}, {key});
-         }, MENU_SCREEN_SUMMARY},
+         }, MENU_SCREEN_SUMMARY, MENU_DIALOG_NONE},
+        {"the summary's \"Ещё раз\" to a new run", KEY_W, [](FlowRig &rig) {
+             rig.Iteration(false, true);
+             rig.Die();
+             rig.Idle((int)(SUMMARY_ARM_SECONDS * 60.0f) + 1);
+         }, [](FlowRig &rig, int key) { rig.Click(SUMMARY_AGAIN_RECT, {key}); }, MENU_SCREEN_PLAY, MENU_DIALOG_NONE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +282,7 @@ TEST(FieldFlow, HeldKeysNeverReachTheNextScreen)
         c.arrive(rig);
         c.change(rig, c.key);
         ASSERT_EQ(rig.Screen(), c.screen);
+        ASSERT_EQ(rig.run->menu.dialog, c.dialog);
         // Long enough for the summary to arm and for the keys to repeat; the key held all along.
         // Every frame in which the effect moves counts (a focus can come round to where it was).
         int acted = 0;
@@ -280,6 +294,7 @@ TEST(FieldFlow, HeldKeysNeverReachTheNextScreen)
         }
         EXPECT_EQ(acted, 0) << "a key held through the change acted";
         ASSERT_EQ(rig.Screen(), c.screen);
+        ASSERT_EQ(rig.run->menu.dialog, c.dialog);
         // Let go, then pressed again: it acts.
         rig.Idle(1);
         last = effect(rig);
