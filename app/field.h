@@ -13,6 +13,7 @@
 #include "campaign/eye_coins.h"
 #include "campaign/ship.h"
 #include "campaign/shop.h"
+#include "common/members.h"
 #include "frontend/profile.h"
 #include "mud/mud_pool.h"
 #include "world/soil.h"
@@ -37,6 +38,16 @@ struct FieldLoopFlags {
     bool campaign;          // runs follow the campaign's levels (normal play); off: ambient creatures
 };
 
+template <RecordOf<FieldLoopFlags> R, typename V> void VisitMembers(R &l, V &v)
+{
+    v(l.runActive, "runActive");
+    v(l.newGameRequested, "newGameRequested");
+    v(l.debugPanelVisible, "debugPanelVisible");
+    v(l.immortal, "immortal");
+    v(l.speedTimesTen, "speedTimesTen");
+    v(l.campaign, "campaign");
+}
+
 // What the run has done, counted as it goes; the run summary takes it when the run ends.
 struct FieldTally {
     int32_t creaturesSlain;     // ordinary creatures and rollers that died for a reward
@@ -45,6 +56,15 @@ struct FieldTally {
     bool levelRecord;           // the profile's best level, or best time in it, rose during the run
     bool victoryRecord;         // the run's victory was the profile's fastest
 };
+
+template <RecordOf<FieldTally> R, typename V> void VisitMembers(R &t, V &v)
+{
+    v(t.creaturesSlain, "creaturesSlain");
+    v(t.bossesSlain, "bossesSlain");
+    v(t.coinsCollected, "coinsCollected");
+    v(t.levelRecord, "levelRecord");
+    v(t.victoryRecord, "victoryRecord");
+}
 
 struct Field {
     Player player;          // the astronaut's body and its pose
@@ -73,6 +93,32 @@ struct Field {
     bool contactGrace;
     FieldLoopFlags loop;
 };
+
+template <RecordOf<Field> R, typename V> void VisitMembers(R &f, V &v)
+{
+    v(f.player, "player");
+    v(f.bindings, "bindings");
+    v(f.health, "health");
+    v(f.meteors, "meteors");
+    v(f.spikes, "spikes");
+    v(f.support, "support");
+    v(f.ship, "ship");
+    v(f.shop, "shop");
+    v(f.audio, "audio");
+    v(f.camera, "camera");
+    v(f.seed, "seed");
+    v(f.soil, "soil");
+    v(f.tracks, "tracks");
+    v(f.mud, "mud");
+    v(f.campaign, "campaign");
+    v(f.coins, "coins");
+    v(f.totalTime, "totalTime");
+    v(f.runTime, "runTime");
+    v(f.deathTime, "deathTime");
+    v(f.tally, "tally");
+    v(f.contactGrace, "contactGrace");
+    v(f.loop, "loop");
+}
 
 // Starts a new run from `seed`: each subsystem's reset in turn, the player at the centre facing
 // 0.4 rad, the camera snapped. Keeps the zoom the player chose, the loop's flags and the shop's
