@@ -144,29 +144,22 @@ void StartupBeginSceneShaders(SceneShaderJob &job)
     job.start = GetTime();
     job.workerCount = 0;
     GLFWwindow *mainContext = glfwGetCurrentContext();
-    // One context per variant: the two compiles run side by side on two cores.
-    for (int w = 0; w < 2; w++) {
-        GLFWwindow *hidden = HiddenContext(mainContext);
-        if (!hidden) break;
-        int n = job.workerCount;
-        shaderTasks[n] = {&job, n, n, hidden};
-        if (!PlatformThreadStart(job.workers[n], ShaderWorker, &shaderTasks[n])) {
-            glfwDestroyWindow(hidden);
-            break;
-        }
-        job.contexts[n] = hidden;
+    // One context per variant, so the two compiles run side by side on two cores; with only one
+    // context its worker compiles both. The contexts come first: a worker is never restarted.
+    GLFWwindow *hidden[2] = {HiddenContext(mainContext), nullptr};
+    if (hidden[0]) hidden[1] = HiddenContext(mainContext);
+    int contexts = hidden[1] ? 2 : hidden[0] ? 1 : 0;
+    for (int w = 0; w < contexts; w++) {
+        shaderTasks[w] = {&job, w, contexts == 1 ? 1 : w, hidden[w]};
+        if (!PlatformThreadStart(job.workers[w], ShaderWorker, &shaderTasks[w])) break;
+        job.contexts[w] = hidden[w];
+        hidden[w] = nullptr;
         job.workerCount++;
     }
-    // A single worker takes the variant the other could not.
-    if (job.workerCount == 1) {
-        PlatformThreadClose(job.workers[0]);
-        shaderTasks[0].last = 1;
-        if (!PlatformThreadStart(job.workers[0], ShaderWorker, &shaderTasks[0])) {
-            glfwDestroyWindow((GLFWwindow *)job.contexts[0]);
-            job.contexts[0] = nullptr;
-            job.workerCount = 0;
-        }
-    }
+    for (GLFWwindow *unused : hidden)
+        if (unused) glfwDestroyWindow(unused);
+    // The second worker would not start: the first keeps its variant, this thread takes the other.
+    if (job.workerCount == 1 && shaderTasks[0].last == 0) CompileVariant(job, 1);
     if (job.workerCount > 0) return;
     TraceLog(LOG_WARNING, "STARTUP: background GL context unavailable; using synchronous shader compilation");
     StartupDrawLoading("Подготовка графики...", 0.0f);
@@ -182,6 +175,8 @@ bool StartupFinishSceneShaders(SceneShaderJob &job, StartupProgress &progress)
         progress.done += STARTUP_PROGRESS_COMPILE[0] + STARTUP_PROGRESS_COMPILE[1];
         return !WindowShouldClose();
     }
+    // A variant compiled on this thread when its worker would not start is done already.
+    if (job.workerCount == 1 && shaderTasks[0].last == 0) progress.done += STARTUP_PROGRESS_COMPILE[1];
     bool closeSeen = false, ended[2] = {false, false};
     unsigned polls = 0;
     double lastDrawn = 0.0;
