@@ -55,7 +55,7 @@ struct AppFlow {
     LoopTally tally;           // game frames completed and the consistency checks
     int iterations;            // loop iterations begun: game, menu and exit-fade frames alike
     int drawnFrame;            // the game frame the picture being drawn shows: the one just stepped,
-                               // or during the exit fade the number of frames stepped
+                               // or over a menu and during the exit fade the number of frames stepped
     bool renderFailed;         // the loop ended because the scene target could not be made
 };
 
@@ -77,7 +77,7 @@ struct AppHooks {
     bool (*finished)(const App &app);   // the run has had all its iterations
     void (*beginFrame)(App &app);       // an iteration begins, before the input is read
     void (*input)(App &app);            // the snapshot has been read; a script may replace it
-    bool (*draws)(const App &app);      // whether the game frame just stepped is drawn
+    bool (*draws)(const App &app);      // whether the frame just stepped (or the menus) is drawn
     void (*afterDraw)(App &app);        // a frame is drawn but not yet shown
     void (*afterFrame)(App &app);       // a game frame (not one closing a menu) is over
     int (*run)(App &app);               // runs the loop once start-up is done; the exit status

@@ -39,7 +39,10 @@ void FieldReset(Field &field, uint32_t seed, const Profile *profile)
     field.totalTime = 0.0f;
     field.runTime = 0.0;
     field.deathTime = 0.0;
+    field.tally = {};
     field.loop = kept;
+    field.contactGrace = kept.campaign && profile && profile->bestLevel == 0;
+    if (field.contactGrace) field.mud.attacksEnabled = 0;
     // The reset is what a pending request asked for.
     field.loop.newGameRequested = false;
 }
@@ -59,6 +62,13 @@ void FieldSyncProfile(const Field &field, Profile &profile)
 }
 
 bool FieldVictory(const Field &field) { return field.loop.campaign && field.campaign.phase == CAMPAIGN_VICTORY; }
+
+void FieldUpdateGrace(Field &field)
+{
+    if (!field.contactGrace || (field.ship.enabled && field.ship.clock < SHIP_OPENING_END_SECONDS)) return;
+    field.contactGrace = false;
+    field.mud.attacksEnabled = 1;
+}
 
 void FieldObserveSound(Field &field, float dt)
 {

@@ -48,6 +48,24 @@ template <RecordOf<FieldLoopFlags> R, typename V> void VisitMembers(R &l, V &v)
     v(l.campaign, "campaign");
 }
 
+// What the run has done, counted as it goes; the run summary takes it when the run ends.
+struct FieldTally {
+    int32_t creaturesSlain;     // ordinary creatures and rollers that died for a reward
+    int32_t bossesSlain;
+    uint64_t coinsCollected;    // coins the eyes paid into the wallet; saturates
+    bool levelRecord;           // the profile's best level, or best time in it, rose during the run
+    bool victoryRecord;         // the run's victory was the profile's fastest
+};
+
+template <RecordOf<FieldTally> R, typename V> void VisitMembers(R &t, V &v)
+{
+    v(t.creaturesSlain, "creaturesSlain");
+    v(t.bossesSlain, "bossesSlain");
+    v(t.coinsCollected, "coinsCollected");
+    v(t.levelRecord, "levelRecord");
+    v(t.victoryRecord, "victoryRecord");
+}
+
 struct Field {
     Player player;          // the astronaut's body and its pose
     Bindings bindings;      // which key means what, and the exchange schedule
@@ -69,6 +87,10 @@ struct Field {
     float totalTime;        // seconds: sum of game-frame steps since the run began
     double runTime;         // seconds alive and not aboard the shuttle
     double deathTime;       // seconds since health reached zero with no revive left
+    FieldTally tally;       // zero at every reset
+    // A player's first run (no level record yet): no creature's blow lands, and none attacks,
+    // until the opening panels have faded. Set by the reset, cleared when the panels are gone.
+    bool contactGrace;
     FieldLoopFlags loop;
 };
 
@@ -93,12 +115,15 @@ template <RecordOf<Field> R, typename V> void VisitMembers(R &f, V &v)
     v(f.totalTime, "totalTime");
     v(f.runTime, "runTime");
     v(f.deathTime, "deathTime");
+    v(f.tally, "tally");
+    v(f.contactGrace, "contactGrace");
     v(f.loop, "loop");
 }
 
 // Starts a new run from `seed`: each subsystem's reset in turn, the player at the centre facing
 // 0.4 rad, the camera snapped. Keeps the zoom the player chose, the loop's flags and the shop's
 // levels and wallet (taken from `profile` when one is given); the revives spent start again from 0.
+// A campaign run from a profile without a level record is a first run: it starts with the grace.
 void FieldReset(Field &field, uint32_t seed, const Profile *profile = nullptr);
 // Frees what a run holds on the heap (the eyes' storage, the soil's grids); safe twice.
 void FieldRelease(Field &field);
@@ -108,3 +133,6 @@ void FieldSyncProfile(const Field &field, Profile &profile);
 void FieldObserveSound(Field &field, float dt);
 // The campaign has been won: only the shuttle's finale is left.
 bool FieldVictory(const Field &field);
+// Ends the first run's grace once the opening panels have gone: the creatures attack again and
+// their blows land. Nothing otherwise.
+void FieldUpdateGrace(Field &field);

@@ -12,6 +12,7 @@ void FieldControlsReset(FieldControls &controls)
     InputDevicesReset(controls.devices);
     CheatReset(controls.cheat);
     DevPanelReset(controls.devPanel);
+    InputLatchReset(controls.latch);
 }
 
 bool FieldControlsTyping(const FieldControls &controls) { return DevPanelTextFocused(controls.devPanel); }
@@ -32,7 +33,8 @@ void FieldControlsHeldKeys(const FieldControls &controls, const FrameInput &inpu
 {
     for (int k = 0; k < BINDINGS_KEY_COUNT; k++) {
         int code = BindingsKeyCode(k);
-        held[k] = input.focused && (input.keyDown[code] || InputPadDown(controls.devices, code));
+        // The pads' state was read from the frame after the latch; the keys may be the raw ones.
+        held[k] = input.focused && ((input.keyDown[code] && !controls.latch.key[code]) || InputPadDown(controls.devices, code));
     }
 }
 
@@ -110,6 +112,8 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     // New run: asked for by the menu, the developer R key, or a death that has lasted long enough.
     bool deathOver = field.deathTime >= (double)FIELD_DEATH_RESET_SECONDS;
     if (field.loop.newGameRequested || (devKeys && in.keyPressed[KEY_R]) || deathOver) {
+        // What the ended run did, for its summary, before the reset forgets it.
+        if (deathOver) result.ended = FieldRunSummary(field, SUMMARY_DEATH);
         if (step.profile) FieldSyncProfile(field, *step.profile);
         FieldReset(field, step.newRunSeed, step.profile);
         field.loop.runActive = !deathOver;
@@ -137,7 +141,9 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     // Movement input: the six keys, or the gamepad buttons that mirror them.
     bool held[BINDINGS_KEY_COUNT] = {};
     FieldControlsHeldKeys(controls, in, held);
-    Vector2 axes = typing ? Vector2{0.0f, 0.0f} : BindingsCardinalAxes(field.bindings, held);
+    // The frame a menu opens or closes in leaves the keys' order as it was: keys still held from
+    // before the change are out of play, and that must not show as a change of the run.
+    Vector2 axes = typing || step.menuTransition ? Vector2{0.0f, 0.0f} : BindingsCardinalAxes(field.bindings, held);
 
     // Ability keys: the meteor falls where the astronaut stands, the blade flies ahead.
     if (in.focused && !typing) {
@@ -177,8 +183,9 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     if (alive && !ShipPlayerAboard(field.ship)) field.runTime += steps.frame;
 
     // Records: the level reached and the time spent in it.
-    if (field.loop.runActive && field.loop.campaign && step.profile)
-        ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, false);
+    if (field.loop.runActive && field.loop.campaign && step.profile &&
+        ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, false))
+        field.tally.levelRecord = true;
     // Entering the victory: nothing of the fight stays in the air.
     result.victoryEntered = !wasVictory && FieldVictory(field);
     if (result.victoryEntered) {
@@ -208,7 +215,8 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
 
     // Meteors and blades, which can strike their caster too; then the creatures' bodies and attacks
     // against the player's step: one blow at most. Every query runs, so each attack sets its latch
-    // this frame whatever the others found.
+    // this frame whatever the others found; during a first run's grace no creature's blow lands.
+    FieldUpdateGrace(field);
     if (steps.world > 0.0f) {
         Vector3 from = playerBefore, to = field.player.position;
         if (MeteorUpdate(field.meteors, field.mud, field.soil, from, to, steps.world)) HealthDamage(field.health, HEALTH_OWN_BLOW);
@@ -219,22 +227,34 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
         hit = MudContactProjectile(field.mud, from, to, FIELD_PLAYER_CONTACT_RADIUS) || hit;
         if (!(field.health.invulnerableLeft > 0.0f))
             hit = MudContactTouch(field.mud, from, to, FIELD_PLAYER_CONTACT_RADIUS) || hit;
-        if (hit) HealthHit(field.health);
+        if (hit && !field.contactGrace) HealthHit(field.health);
     }
 
-    // Eye coins: the dead turn into eyes, the eyes fly, land and come to the player.
+    // Eye coins: the dead turn into eyes, the eyes fly, land and come to the player. The run's tally
+    // counts the dead as their eyes come out, a boss or not.
     if (steps.frame > 0.0f && HealthAlive(field.health)) {
         EyeCoinsSetLevel(field.coins, field.loop.campaign ? field.campaign.level : 1);
-        EyeCoinsConsumeDeaths(field.coins, field.mud);
+        int bosses = 0, dead = ClampInt(field.mud.deathCount, 0, MUD_DEATH_CAPACITY);
+        for (int i = 0; i < dead; i++) bosses += field.mud.deaths[i].boss ? 1 : 0;
+        if (EyeCoinsConsumeDeaths(field.coins, field.mud)) {
+            field.tally.bossesSlain += bosses;
+            field.tally.creaturesSlain += dead - bosses;
+        }
+        uint64_t wallet = field.coins.wallet;
         EyeCoinsUpdate(field.coins, field.mud, playerBefore, field.player.position, steps.frame);
+        uint64_t gain = field.coins.wallet - wallet;
+        field.tally.coinsCollected = gain < UINT64_MAX - field.tally.coinsCollected ? field.tally.coinsCollected + gain : UINT64_MAX;
     }
 
     // The shuttle: crystal, repair, boarding, launch. Aboard, the astronaut stands still. Dead
     // after this frame's blows, the shuttle waits with the rest.
     float shipDt = HealthAlive(field.health) ? steps.frame : 0.0f;
     result.departed = ShipUpdate(field.ship, playerBefore, field.player.position, shipDt);
-    if (result.departed && field.loop.runActive && step.profile)
+    if (result.departed && field.loop.runActive && step.profile) {
+        double fastest = step.profile->bestVictorySeconds;
         ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, true);
+        if (step.profile->bestVictorySeconds != fastest) field.tally.victoryRecord = true;
+    }
     if (ShipPlayerAboard(field.ship)) PlayerStandAboard(field.player, steps.frame, field.totalTime);
 
     // What the run earned and spent goes into the profile.
@@ -298,6 +318,21 @@ void FieldOpenMenu(Field &field, FieldFlow &flow, int screen)
     flow.pausedThisFrame = true;
 }
 
+RunSummary FieldRunSummary(const Field &field, int outcome)
+{
+    RunSummary s{};
+    s.outcome = outcome;
+    s.level = field.loop.campaign ? field.campaign.level : 1;
+    s.levelSeconds = field.loop.campaign ? (float)field.campaign.clock : 0.0f;
+    s.runSeconds = field.runTime;
+    s.creaturesSlain = field.tally.creaturesSlain;
+    s.bossesSlain = field.tally.bossesSlain;
+    s.coinsCollected = field.tally.coinsCollected;
+    s.levelRecord = field.tally.levelRecord;
+    s.victoryRecord = field.tally.victoryRecord;
+    return s;
+}
+
 FieldFlowChoice FieldFlowChoose(Field &field, const FieldControls &controls, FieldFlow &flow, const FrameInput &f,
                                 Rectangle letterbox)
 {
@@ -312,7 +347,8 @@ FieldFlowChoice FieldFlowChoose(Field &field, const FieldControls &controls, Fie
                    f.keyPressed[KEY_ESCAPE] || InputPadPressed(controls.devices, KEY_J) || InputPadStart(controls.devices);
         if (click || key) {
             field.loop.runActive = false;
-            FieldOpenMenu(field, flow, MENU_SCREEN_MAIN);
+            FieldOpenMenu(field, flow, MENU_SCREEN_SUMMARY);
+            SummaryOpen(*flow.menu, FieldRunSummary(field, SUMMARY_VICTORY));
             choice.cueGain = 0.6f;
         }
     }
@@ -332,7 +368,7 @@ FieldFlowChoice FieldFlowChoose(Field &field, const FieldControls &controls, Fie
 void FieldFlowAfterStep(Field &, FieldFlow &flow, const FieldStepResult &result)
 {
     if (result.deathReset && flow.menusOn) {
-        MenuShow(*flow.menu, MENU_SCREEN_MAIN);
+        SummaryOpen(*flow.menu, result.ended);
         flow.menuVisible = true;
     }
 }

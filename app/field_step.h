@@ -12,11 +12,13 @@
 #include "mud/mud_marks.h"
 #include "player/dev_panel.h"
 
-// Input-side state that outlives runs: gamepad tracking, the cheat code, the developer panel.
+// Input-side state that outlives runs: gamepad tracking, the cheat code, the developer panel, and
+// what was held when the screen last changed.
 struct FieldControls {
     InputDevices devices;
     CheatState cheat;
     DevPanel devPanel;
+    InputLatch latch;
 };
 
 // What the loop knows of this frame besides the input snapshot.
@@ -35,6 +37,7 @@ struct FieldStepResult {
     bool coinsButton;          // the developer panel's coin button was pressed
     bool departed;             // the shuttle left with the player this frame: the run is won
     bool victoryEntered;       // the campaign's last gate was cleared this frame
+    RunSummary ended;          // with deathReset: what the run that death ended did
 };
 
 // What the start of an iteration saw of the input.
@@ -50,7 +53,8 @@ FieldControlsEvents FieldControlsObserve(FieldControls &controls, const FrameInp
 // Whether the game keys are taken from the keyboard this frame (no panel text field has focus).
 bool FieldControlsTyping(const FieldControls &controls);
 
-// The six keys held this frame: key or its pad button down, only while the window has focus.
+// The six keys held this frame: key or its pad button down, only while the window has focus, and
+// not one still held from before the screen changed.
 void FieldControlsHeldKeys(const FieldControls &controls, const FrameInput &input, bool held[BINDINGS_KEY_COUNT]);
 
 // The marks of the frame: the astronaut's boots, the blades' scratches and the creatures go into
@@ -75,11 +79,13 @@ struct FieldFlowChoice {
 
 // Opens a menu screen over the run; the profile first learns what the run has earned.
 void FieldOpenMenu(Field &field, FieldFlow &flow, int screen);
-// The victory screen's way back to the main menu (a click on its button in the letterbox, or
+// What the run has done so far, as its summary shows it: the level and time reached and the tally.
+RunSummary FieldRunSummary(const Field &field, int outcome);
+// The victory screen's way on to the run's summary (a click on its button in the letterbox, or
 // Enter, Space, F, J, Escape, the pad's J button or Start), the pause key, or the run.
 FieldFlowChoice FieldFlowChoose(Field &field, const FieldControls &controls, FieldFlow &flow, const FrameInput &input,
                                 Rectangle letterbox);
-// After a game frame: a death that ended the run brings the main menu back.
+// After a game frame: a death that ended the run shows its summary.
 void FieldFlowAfterStep(Field &field, FieldFlow &flow, const FieldStepResult &result);
 
 // What a menu frame decided, for the parts of it that touch the window, the files and the sound.

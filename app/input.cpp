@@ -73,6 +73,38 @@ bool InputTrackActivity(InputDevices &devices, const FrameInput &frame, float dt
     return inputMode != modeBefore;
 }
 
+void InputLatchReset(InputLatch &latch) { latch = InputLatch{}; }
+
+void InputLatchHeld(InputLatch &latch, const FrameInput &frame)
+{
+    for (int k = 0; k < INPUT_KEY_LIMIT; k++) latch.key[k] = latch.key[k] || frame.keyDown[k] || frame.keyPressed[k];
+    for (int b = 0; b < 2; b++) latch.mouse[b] = latch.mouse[b] || frame.mouseDown[b] || frame.mousePressed[b];
+    for (int p = 0; p < INPUT_PAD_COUNT; p++)
+        for (int b = 0; b < INPUT_PAD_BUTTONS; b++)
+            latch.pad[p][b] = latch.pad[p][b] || frame.padDown[p][b] || frame.padPressed[p][b];
+}
+
+// One latched input. A press is a fresh one (a key held all along is never pressed again), so it
+// frees the input and goes through; one still down is hidden; one up again is free.
+static void Filter(bool &latched, bool &down, bool pressed, bool *repeat)
+{
+    if (!latched) return;
+    if (pressed || !down) {
+        latched = false;
+        return;
+    }
+    down = false;
+    if (repeat) *repeat = false;
+}
+
+void InputLatchFilter(InputLatch &latch, FrameInput &frame)
+{
+    for (int k = 0; k < INPUT_KEY_LIMIT; k++) Filter(latch.key[k], frame.keyDown[k], frame.keyPressed[k], &frame.keyRepeat[k]);
+    for (int b = 0; b < 2; b++) Filter(latch.mouse[b], frame.mouseDown[b], frame.mousePressed[b], nullptr);
+    for (int p = 0; p < INPUT_PAD_COUNT; p++)
+        for (int b = 0; b < INPUT_PAD_BUTTONS; b++) Filter(latch.pad[p][b], frame.padDown[p][b], frame.padPressed[p][b], nullptr);
+}
+
 bool InputIsGamepad() { return inputMode == INPUT_GAMEPAD; }
 
 void InputSetGamepad(bool on) { inputMode = on ? INPUT_GAMEPAD : INPUT_KEYBOARD; }

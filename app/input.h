@@ -67,6 +67,21 @@ bool InputPadStart(const InputDevices &devices);
 // The key, or its gamepad button, was pressed this frame.
 bool InputActionPressed(const InputDevices &devices, const FrameInput &frame, int key);
 
+// Keys, mouse buttons and gamepad buttons that were down when the screen changed: they act on
+// the new screen only once they have been released and pressed again.
+struct InputLatch {
+    bool key[INPUT_KEY_LIMIT];
+    bool mouse[2];
+    bool pad[INPUT_PAD_COUNT][INPUT_PAD_BUTTONS];
+};
+
+void InputLatchReset(InputLatch &latch);
+// Latches everything down (or going down) in `frame`: the screen changed under it.
+void InputLatchHeld(InputLatch &latch, const FrameInput &frame);
+// The snapshot as the current screen may see it: a latched input still held is neither down nor
+// repeating; one released, or pressed afresh, leaves the latch.
+void InputLatchFilter(InputLatch &latch, FrameInput &frame);
+
 void CheatReset(CheatState &cheat);
 // Feeds one pressed key code; true exactly when this key completes the code.
 bool CheatFeed(CheatState &cheat, int key);

@@ -65,9 +65,22 @@ static void GameFrame(Field &field, FieldControls &controls, FieldFlow &flow, Lo
     tally.frameCount++;
 }
 
-LoopOutcome LoopIterate(Field &field, FieldControls &controls, FieldFlow &flow, LoopTally &tally,
-                        const FrameInput &input, const LoopView &view)
+// Which screen is up, as far as held keys care: the menus' screen and dialog, the victory screen,
+// the run while alive, or while dead.
+static int LoopScreen(const Field &field, const FieldFlow &flow)
 {
+    if (flow.menuVisible && flow.menu) return 100 + 10 * flow.menu->screen + flow.menu->dialog;
+    if (field.ship.enabled && field.ship.phase == SHIP_DEPARTED) return 2;
+    return HealthAlive(field.health) ? 0 : 1;
+}
+
+LoopOutcome LoopIterate(Field &field, FieldControls &controls, FieldFlow &flow, LoopTally &tally,
+                        const FrameInput &raw, const LoopView &view)
+{
+    // Whatever was held when the screen last changed stays out of this frame until it is released.
+    int screen = LoopScreen(field, flow);
+    FrameInput input = raw;
+    InputLatchFilter(controls.latch, input);
     LoopOutcome out{};
     out.events = FieldControlsObserve(controls, input);
     if (out.events.modeChanged && flow.profile) flow.profile->gamepad = InputIsGamepad();
@@ -89,6 +102,8 @@ LoopOutcome LoopIterate(Field &field, FieldControls &controls, FieldFlow &flow, 
     } else {
         GameFrame(field, controls, flow, tally, input, view, false, out);
     }
+    // A new screen takes none of the keys held as it came up.
+    if (LoopScreen(field, flow) != screen) InputLatchHeld(controls.latch, raw);
     AudioSceneFillState(field.audio, out.sceneState);
     AudioSceneTakePosts(field.audio, out.posts);
     return out;

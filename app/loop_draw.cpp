@@ -333,7 +333,10 @@ static void MenuFrameOut(App &app, LoopOutcome &out, double now)
     AppPublishAudio(app, r.action == MENU_ACTION_CONTINUE ? &out.sceneState : nullptr);
     if (r.action == MENU_ACTION_QUIT) ExitFadeStart(app.audio, now);
 
-    if (app.screens.menuVisible) {
+    // A developer run that pictures only some frames leaves the others undrawn, menus too: their
+    // pictures are drawn apart from the window.
+    app.flow.drawnFrame = app.flow.tally.frameCount;
+    if (app.screens.menuVisible && app.hooks.draws(app)) {
         DisplaySize size = DisplayRenderSize();
         const SceneTarget &target = app.gpu.scene.target;
         if (MenuShowsGame(app.menu) && (target.width != size.width || target.height != size.height))
@@ -427,6 +430,8 @@ void LoopRun(App &app)
 
         LoopOutcome out = LoopIterate(app.field, app.input.controls, app.screens, app.flow.tally, app.input.frame,
                                       AppLoopView(app));
+        if (out.menu.action == MENU_ACTION_NEW_GAME && out.stepped && out.frame == 0 && !app.options.developerMode)
+            TraceLog(LOG_INFO, "LOOP: first run asked for %.3f seconds after the window opened", GetTime());
         if (out.events.cheatActivated) {
             app.input.cheatShownUntil = now + 3.0;
             AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, 0.7f, 1.2f);

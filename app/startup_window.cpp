@@ -45,9 +45,9 @@ static void DrawCentred(const char *text, float size, float spacing, float y, Co
     DrawTextEx(hudFont, text, {((float)GetScreenWidth() - extent.x) * 0.5f, y}, size, spacing, color);
 }
 
-void StartupDrawLoading(const char *message)
+void StartupDrawLoading(const char *message, float fraction)
 {
-    float h = (float)GetScreenHeight();
+    float w = (float)GetScreenWidth(), h = (float)GetScreenHeight();
     float t = (float)GetTime();
     BeginDrawing();
     ClearBackground({35, 27, 23, 255});
@@ -55,10 +55,26 @@ void StartupDrawLoading(const char *message)
     DrawCentred(message, 22.0f, 1.0f, 0.56f * h, {202, 184, 157, 255});
     for (int i = 0; i < 3; i++) {
         float alpha = 0.35f + 0.65f * (0.5f + 0.5f * std::sin(4.0f * t - (float)i));
-        DrawCircleV({(float)GetScreenWidth() * 0.5f - 22.0f + 22.0f * (float)i, 0.65f * h}, 5.0f,
-                    Fade({233, 175, 78, 255}, alpha));
+        DrawCircleV({w * 0.5f - 22.0f + 22.0f * (float)i, 0.65f * h}, 5.0f, Fade({233, 175, 78, 255}, alpha));
+    }
+    if (fraction >= 0.0f) {
+        // The steps done so far, and a glint running over the rest while the work goes on.
+        Rectangle bar = {w * 0.5f - 180.0f, 0.65f * h + 24.0f, 360.0f, 8.0f};
+        float filled = bar.width * std::fmin(fraction, 1.0f);
+        DrawRectangleRounded(bar, 1.0f, 6, {61, 47, 38, 255});
+        if (filled > 0.0f) DrawRectangleRounded({bar.x, bar.y, filled, bar.height}, 1.0f, 6, {233, 175, 78, 255});
+        float rest = bar.width - filled;
+        if (rest > 12.0f) {
+            float glint = bar.x + filled + std::fmod(t * 90.0f, rest - 12.0f);
+            DrawRectangleRounded({glint, bar.y, 12.0f, bar.height}, 1.0f, 6, {233, 175, 78, 110});
+        }
     }
     EndDrawing();
+}
+
+static void DrawProgress(const StartupProgress &progress)
+{
+    StartupDrawLoading(progress.message, progress.done / STARTUP_PROGRESS_TOTAL);
 }
 
 // [SECTION] Scene-shader preparation
@@ -87,68 +103,123 @@ static void CompileVariant(SceneShaderJob &job, int canyon)
     UnloadFileText(text);
 }
 
-static void CompileJob(SceneShaderJob &job)
-{
-    CompileVariant(job, 0);
-    CompileVariant(job, 1);
-}
+// What one worker compiles: one variant, or both when only one context could be made.
+struct ShaderWorkerTask {
+    SceneShaderJob *job;
+    int first, last;        // variants first..last
+    void *context;
+};
+static ShaderWorkerTask shaderTasks[2];
 
 static void ShaderWorker(void *arg)
 {
-    SceneShaderJob &job = *(SceneShaderJob *)arg;
-    glfwMakeContextCurrent((GLFWwindow *)job.context);
-    CompileJob(job);
+    ShaderWorkerTask &task = *(ShaderWorkerTask *)arg;
+    glfwMakeContextCurrent((GLFWwindow *)task.context);
+    for (int v = task.first; v <= task.last; v++) CompileVariant(*task.job, v);
     // The programs must be complete before the main context uses them.
     glFinish();
     glfwMakeContextCurrent(nullptr);
 }
 
-bool StartupPrepareSceneShaders(SceneShaderJob &job)
+// An invisible 1 x 1 window whose 3.3 core context shares objects with the main one; null if the
+// driver refuses.
+static GLFWwindow *HiddenContext(GLFWwindow *mainContext)
 {
-    double start = GetTime();
-    StartupDrawLoading("Подготовка графики...");
-
-    GLFWwindow *mainContext = glfwGetCurrentContext();
+    if (!mainContext) return nullptr;
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    GLFWwindow *hidden = mainContext ? glfwCreateWindow(1, 1, "Glorvent shader compiler", nullptr, mainContext) : nullptr;
+    GLFWwindow *hidden = glfwCreateWindow(1, 1, "Glorvent shader compiler", nullptr, mainContext);
     glfwDefaultWindowHints();
     // Creating a window may change the current context on some platforms.
-    if (mainContext) glfwMakeContextCurrent(mainContext);
+    glfwMakeContextCurrent(mainContext);
+    return hidden;
+}
 
-    PlatformThread worker{};
-    bool started = false;
-    if (hidden) {
-        job.context = hidden;
-        started = PlatformThreadStart(worker, ShaderWorker, &job);
-        if (!started) glfwDestroyWindow(hidden);
+void StartupBeginSceneShaders(SceneShaderJob &job)
+{
+    job.start = GetTime();
+    job.workerCount = 0;
+    GLFWwindow *mainContext = glfwGetCurrentContext();
+    // One context per variant, so the two compiles run side by side on two cores; with only one
+    // context its worker compiles both. The contexts come first: a worker is never restarted.
+    GLFWwindow *hidden[2] = {HiddenContext(mainContext), nullptr};
+    if (hidden[0]) hidden[1] = HiddenContext(mainContext);
+    int contexts = hidden[1] ? 2 : hidden[0] ? 1 : 0;
+    for (int w = 0; w < contexts; w++) {
+        shaderTasks[w] = {&job, w, contexts == 1 ? 1 : w, hidden[w]};
+        if (!PlatformThreadStart(job.workers[w], ShaderWorker, &shaderTasks[w])) break;
+        job.contexts[w] = hidden[w];
+        hidden[w] = nullptr;
+        job.workerCount++;
     }
+    for (GLFWwindow *unused : hidden)
+        if (unused) glfwDestroyWindow(unused);
+    // The second worker would not start: the first keeps its variant, this thread takes the other.
+    if (job.workerCount == 1 && shaderTasks[0].last == 0) CompileVariant(job, 1);
+    if (job.workerCount > 0) return;
+    TraceLog(LOG_WARNING, "STARTUP: background GL context unavailable; using synchronous shader compilation");
+    StartupDrawLoading("Подготовка графики...", 0.0f);
+    CompileVariant(job, 0);
+    StartupDrawLoading("Подготовка графики...", STARTUP_PROGRESS_COMPILE[0] / STARTUP_PROGRESS_TOTAL);
+    CompileVariant(job, 1);
+    TraceLog(LOG_INFO, "STARTUP: synchronous scene shader preparation %.3f seconds", GetTime() - job.start);
+}
 
-    if (!started) {
-        TraceLog(LOG_WARNING, "STARTUP: background GL context unavailable; using synchronous shader compilation");
-        job.context = nullptr;
-        CompileJob(job);
-        TraceLog(LOG_INFO, "STARTUP: synchronous scene shader preparation %.3f seconds", GetTime() - start);
+bool StartupFinishSceneShaders(SceneShaderJob &job, StartupProgress &progress)
+{
+    if (job.workerCount == 0) {
+        progress.done += STARTUP_PROGRESS_COMPILE[0] + STARTUP_PROGRESS_COMPILE[1];
         return !WindowShouldClose();
     }
-
-    bool closeSeen = false;
+    // A variant compiled on this thread when its worker would not start is done already.
+    if (job.workerCount == 1 && shaderTasks[0].last == 0) progress.done += STARTUP_PROGRESS_COMPILE[1];
+    bool closeSeen = false, ended[2] = {false, false};
     unsigned polls = 0;
+    double lastDrawn = 0.0;
     while (true) {
         PollInputEvents();
         if (WindowShouldClose()) closeSeen = true;
         polls++;
-        if (PlatformThreadWait(worker, 16)) break;
+        bool all = true, waited = false;
+        for (int w = 0; w < job.workerCount; w++) {
+            if (ended[w]) continue;
+            // Sleep on the first worker still running; only look at the others.
+            bool done = PlatformThreadWait(job.workers[w], waited ? 0 : 16);
+            waited = true;
+            if (done) {
+                ended[w] = true;
+                // A worker that compiled both variants counts for both.
+                for (int v = shaderTasks[w].first; v <= shaderTasks[w].last; v++) progress.done += STARTUP_PROGRESS_COMPILE[v];
+            }
+            all = all && ended[w];
+        }
+        if (all) break;
+        // The bar keeps moving while the compile runs; a few frames a second are enough.
+        if (GetTime() - lastDrawn >= 0.1) {
+            DrawProgress(progress);
+            lastDrawn = GetTime();
+        }
     }
-    PlatformThreadClose(worker);
-    glfwDestroyWindow(hidden);
-    job.context = nullptr;
-    TraceLog(LOG_INFO, "STARTUP: scene shader preparation %.3f seconds; %u window event polls", GetTime() - start, polls);
+    for (int w = 0; w < job.workerCount; w++) {
+        PlatformThreadClose(job.workers[w]);
+        glfwDestroyWindow((GLFWwindow *)job.contexts[w]);
+        job.contexts[w] = nullptr;
+    }
+    job.workerCount = 0;
+    TraceLog(LOG_INFO, "STARTUP: scene shader preparation %.3f seconds; %u window event polls", GetTime() - job.start, polls);
     return !closeSeen;
+}
+
+bool StartupPrepareSceneShaders(SceneShaderJob &job)
+{
+    StartupProgress progress{"Подготовка графики...", 0.0f};
+    DrawProgress(progress);
+    StartupBeginSceneShaders(job);
+    return StartupFinishSceneShaders(job, progress);
 }
 
 // [SECTION] Game start-up and shutdown
@@ -265,16 +336,68 @@ int StartupRunGame(App &app)
         EndDrawing();
     }
 
+    // The scene shader compiles on hidden contexts while this thread builds the first run, the
+    // ground and the surroundings; the bar shows how far the start-up has come.
     SceneShaderJob job{};
     snprintf(job.path, sizeof(job.path), "%sassets/shaders/scene.fs", GetApplicationDirectory());
-    if (!StartupPrepareSceneShaders(job)) {
-        for (Shader &s : job.slots) if (s.id != 0) UnloadShader(s);
-        AudioShutdown();
-        HudUnload();
+    StartupProgress progress{"Подготовка графики...", 0.0f};
+    DrawProgress(progress);
+    StartupBeginSceneShaders(job);
+    // A failed step waits for the compile before anything shared with it goes.
+    auto fail = [&](int status) {
+        StartupFinishSceneShaders(job, progress);
+        for (Shader &shader : job.slots) if (shader.id != 0) UnloadShader(shader);
+        StartupRelease(app);
+        CloseWindow();
+        return StartupFailed(app, status);
+    };
+
+    uint32_t seed = app.options.fixedSeed != 0 ? app.options.fixedSeed : (uint32_t)GetRandomValue(1, 2147483647);
+    app.field.loop.campaign = !app.options.developerMode;
+    FieldReset(app.field, seed, &keep.profile);
+    LoopTallyReset(app.flow.tally, app.field);
+    // The game opens on its main menu; most developer runs go straight into a run.
+    bool menusOn = app.options.menusOn;
+    app.field.loop.runActive = !menusOn;
+    app.screens.menu = &app.menu;
+    app.screens.profile = &keep.profile;
+    app.screens.menusOn = menusOn;
+    app.screens.menuVisible = menusOn;
+
+    AppGpu &gpu = app.gpu;
+    progress.message = "Подготовка поверхности...";
+    DrawProgress(progress);
+    if (!TerrainTexturesCreate(gpu.terrain) || !SoilCreate(app.field.soil)) return fail(2);
+    SoilBindGround(&app.field.soil);
+    gpu.soil = SoilBuildTexture(app.field.soil);
+    if (!IsTextureValid(gpu.soil)) {
+        TraceLog(LOG_ERROR, "STARTUP: the soil-deposit texture could not be created");
+        return fail(2);
+    }
+    if (!TrackAtlasCreate(app.field.tracks)) return fail(2);
+    progress.done += STARTUP_PROGRESS_GROUND;
+    progress.message = "Подготовка окружения...";
+    DrawProgress(progress);
+    // The encyclopedia's previews are built now so no menu frame pays for them; without them the
+    // encyclopedia still lists its entries.
+    SpecimenPreviewsCreate(app.menuGraphics.previews);
+    if (!CanyonInit(gpu.canyon)) {
+        TraceLog(LOG_ERROR, "Canyon initialization failed");
+        return fail(2);
+    }
+    if (!ShipRendererCreate(gpu.ship)) {
+        TraceLog(LOG_ERROR, "Ship renderer initialization failed");
+        return fail(2);
+    }
+    progress.done += STARTUP_PROGRESS_SURROUNDINGS;
+    progress.message = "Подготовка графики...";
+
+    if (!StartupFinishSceneShaders(job, progress)) {
+        for (Shader &shader : job.slots) if (shader.id != 0) UnloadShader(shader);
+        StartupRelease(app);
         CloseWindow();
         return 0;
     }
-    AppGpu &gpu = app.gpu;
     gpu.shaders.interior = job.slots[0];
     gpu.shaders.canyon = job.slots[1];
     gpu.shaders.interiorLocs = SceneLookupUniforms(gpu.shaders.interior, false);
@@ -294,57 +417,17 @@ int StartupRunGame(App &app)
         SceneSetGraphicsQuality(SceneQuality{preset, preset, preset, preset});
     }
 
-    uint32_t seed = app.options.fixedSeed != 0 ? app.options.fixedSeed : (uint32_t)GetRandomValue(1, 2147483647);
-    app.field.loop.campaign = !app.options.developerMode;
-    FieldReset(app.field, seed, &keep.profile);
-    LoopTallyReset(app.flow.tally, app.field);
-    // The game opens on its main menu; most developer runs go straight into a run.
-    bool menusOn = app.options.menusOn;
-    app.field.loop.runActive = !menusOn;
-    app.screens.menu = &app.menu;
-    app.screens.profile = &keep.profile;
-    app.screens.menusOn = menusOn;
-    app.screens.menuVisible = menusOn;
-
-    StartupDrawLoading("Подготовка поверхности...");
-    if (!TerrainTexturesCreate(gpu.terrain) || !SoilCreate(app.field.soil)) {
-        StartupRelease(app);
-        CloseWindow();
-        return StartupFailed(app, 2);
-    }
-    SoilBindGround(&app.field.soil);
-    gpu.soil = SoilBuildTexture(app.field.soil);
-    if (!IsTextureValid(gpu.soil)) {
-        TraceLog(LOG_ERROR, "STARTUP: the soil-deposit texture could not be created");
-        StartupRelease(app);
-        CloseWindow();
-        return StartupFailed(app, 2);
-    }
-    if (!TrackAtlasCreate(app.field.tracks)) {
-        StartupRelease(app);
-        CloseWindow();
-        return StartupFailed(app, 2);
-    }
-    StartupDrawLoading("Подготовка окружения...");
-    // The encyclopedia's previews are built now so no menu frame pays for them; without them the
-    // encyclopedia still lists its entries.
-    SpecimenPreviewsCreate(app.menuGraphics.previews);
-    if (!CanyonInit(gpu.canyon)) {
-        TraceLog(LOG_ERROR, "Canyon initialization failed");
-        StartupRelease(app);
-        CloseWindow();
-        return StartupFailed(app, 2);
-    }
-    if (!ShipRendererCreate(gpu.ship)) {
-        TraceLog(LOG_ERROR, "Ship renderer initialization failed");
-        StartupRelease(app);
-        CloseWindow();
-        return StartupFailed(app, 2);
-    }
     // Some drivers finish compiling on first use: pay for that here rather than in the first frame.
+    progress.message = "Подготовка сцены...";
     double warmStart = GetTime();
-    SceneWarmUp(gpu.scene, gpu.shaders, FieldSceneView(app.field), AppSceneGround(app));
+    for (int canyon = 0; canyon < 2; canyon++) {
+        DrawProgress(progress);
+        SceneWarmUp(gpu.scene, gpu.shaders, FieldSceneView(app.field), AppSceneGround(app), canyon == 1);
+        progress.done += STARTUP_PROGRESS_WARM[canyon];
+    }
+    DrawProgress(progress);
     TraceLog(LOG_INFO, "STARTUP: scene programs warmed up in %.3f seconds", GetTime() - warmStart);
+    TraceLog(LOG_INFO, "STARTUP: ready %.3f seconds after the window opened", GetTime());
     HideCursor();
 
     int status = app.hooks.run(app);

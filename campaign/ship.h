@@ -30,6 +30,11 @@ constexpr float SHIP_TOSS_DISTANCE = 4.5f;         // metres from the boss to th
 constexpr int SHIP_TOSS_CANDIDATES = 24;
 constexpr float SHIP_CARRY_HEIGHT = 1.15f;         // metres above the player's feet
 constexpr int SHIP_FINAL_LEVEL = 4;                // the campaign level whose boss holds the crystal
+// The opening panels of a run, on the shuttle's clock: the story from the first time, the hint
+// about the moving keys from the second, both gone at the end.
+constexpr float SHIP_OPENING_STORY_SECONDS = 4.0f;
+constexpr float SHIP_OPENING_HINT_SECONDS = 13.0f;
+constexpr float SHIP_OPENING_END_SECONDS = 26.0f;
 constexpr Vector3 SHIP_HATCH_OFFSET = {0.0f, 0.0f, 1.35f};
 constexpr Vector3 SHIP_SOCKET_OFFSET = {0.83f, 1.65f, 0.48f};   // y is above base + altitude
 

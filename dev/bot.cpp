@@ -132,6 +132,7 @@ void BotMenuSee(const MenuState &menu, const Profile &profile, bool runActive, f
         sight.price[i] = ShopPrice(&profile.shop, i);
     }
     sight.controlCount = MenuFocusList(menu, profile, sight.controls);
+    sight.buttonsLit = menu.screen != MENU_SCREEN_SUMMARY || SummaryArmed(menu);
     sight.windowWidth = windowWidth;
     sight.windowHeight = windowHeight;
 }
@@ -593,6 +594,19 @@ void BotMenu(Bot &bot, const BotMenuSight &s, float dt, FrameInput &in)
         }
     } else if (s.screen == MENU_SCREEN_PAUSE) {
         id = s.runActive ? MENU_ID_PAUSE_PLAY : MENU_ID_PAUSE_MENU;
+    } else if (s.screen == MENU_SCREEN_SUMMARY) {
+        // The run's summary: to the shop by way of the main menu when a purchase is waiting,
+        // else straight into the next run.
+        if (!s.buttonsLit) return;
+        bool affordable = false;
+        bool wants = NextPurchase(bot, s, &affordable) >= 0 && affordable;
+        if (wants && !bot.shopDone) {
+            id = MENU_ID_SUMMARY_MENU;
+        } else {
+            id = MENU_ID_SUMMARY_AGAIN;
+            bot.shopDone = false;
+            bot.stats.runsStarted++;
+        }
     }
     Vector2 centre{};
     if (id == 0 || !ControlCentre(s, id, centre)) return;

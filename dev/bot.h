@@ -74,6 +74,7 @@ struct BotMenuSight {
     uint64_t price[SHOP_UPGRADE_COUNT];   // 0 at the maximum
     MenuFocusItem controls[MENU_FOCUS_CAPACITY];   // the screen's buttons, canvas rectangles
     int controlCount;
+    bool buttonsLit;        // the buttons take presses (the run summary's light up after a moment)
     float windowWidth, windowHeight;
 };
 

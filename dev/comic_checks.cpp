@@ -63,8 +63,10 @@ int DevTestComic()
     bool opened = d.menu.screen == MENU_SCREEN_COMIC && d.menu.comicFirstLaunch && !d.profile.introSeen;
     DevMenuIdle(d, 60);
     int action = DevMenuPress(d, KEY_ESCAPE);
-    DevCheck(t, opened && action == MENU_ACTION_NEW_GAME && d.profile.introSeen && d.menu.screen == MENU_SCREEN_PLAY,
-          "the first \"Играть\" plays the comic; skipping it starts the run and marks it seen");
+    bool acknowledged = action == MENU_ACTION_NONE && d.menu.comic.finished && d.menu.screen == MENU_SCREEN_COMIC;
+    action = DevMenuIdle(d, 1);
+    DevCheck(t, opened && acknowledged && action == MENU_ACTION_NEW_GAME && d.profile.introSeen && d.menu.screen == MENU_SCREEN_PLAY,
+             "the first \"Играть\" plays the comic; skipping it shows the press, then starts the run and marks it seen");
 
     DevMenuDriverReset(d, false, 1280.0f, 720.0f);
     d.profile.introSeen = false;

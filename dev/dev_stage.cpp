@@ -15,6 +15,7 @@
 #include "dev/dev_stage_front.h"
 #include "dev/dev_stage_hud.h"
 #include "dev/dev_stage_mud.h"
+#include "dev/dev_stage_run.h"
 #include "dev/dev_stage_view.h"
 #include "player/bindings.h"
 #include "world/terrain.h"
@@ -50,6 +51,8 @@ static const CommandSwitch STAGE_SWITCHES[DEV_STAGE_KIND_COUNT] = {
     COMMAND_SWITCH_CAPTURE_AUDIO_UI,
     COMMAND_SWITCH_CAPTURE_HUD,
     COMMAND_SWITCH_CAPTURE_FEEDBACK,
+    COMMAND_SWITCH_CAPTURE_FIRST_RUN,
+    COMMAND_SWITCH_CAPTURE_SUMMARY,
 };
 
 DevStageKind DevStageKindFor(const char *name)
@@ -90,6 +93,8 @@ static void Dispatch(DevStage &stage, Field &field, DevStageHook hook)
     case DEV_STAGE_AUDIO_UI: DevStageFrontAudio(stage, field, hook); break;
     case DEV_STAGE_HUD_VIEW: DevStageHudView(stage, field, hook); break;
     case DEV_STAGE_FEEDBACK: DevStageFeedback(stage, field, hook); break;
+    case DEV_STAGE_FIRST_RUN: DevStageRunFirst(stage, field, hook); break;
+    case DEV_STAGE_SUMMARY: DevStageRunSummary(stage, field, hook); break;
     default: break;
     }
 }

@@ -44,6 +44,8 @@ enum DevStageKind : uint8_t {
     DEV_STAGE_AUDIO_UI,       // the interface cues of a pass through the screens, heard offline
     DEV_STAGE_HUD_VIEW,       // the HUD over dark and light ground, a boss over the astronaut
     DEV_STAGE_FEEDBACK,       // the menus' small answers: refusals, notices, the way back
+    DEV_STAGE_FIRST_RUN,      // a player's first start: the comic, the press, the first half minute
+    DEV_STAGE_SUMMARY,        // the run's summary after a death and after the victory screen
     DEV_STAGE_KIND_COUNT,
 };
 

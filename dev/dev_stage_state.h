@@ -336,6 +336,33 @@ struct DevStageFeedbackState {
     bool runDialog;            // the dialog that ends a run speaks of the run
 };
 
+// "--capture-first-run": a player's first start, the comic's press and the first half minute.
+struct DevStageFirstRunState {
+    int pressFrame;            // iteration of the press on the comic's last page
+    int ackFrame;              // iteration whose picture showed the page finished, 0 before
+    int runFrame;              // first iteration of the run
+    bool graceAtStart;         // the run began with the creatures' blows held back
+    bool graceAfter;           // ...and still held them half a second after the panels went
+    int blowsInGrace;          // blows that landed while the panels stood
+    float closest;             // nearest surface of a living creature while the panels stood, m
+    float firstBlow;           // run clock at the first blow, s; -1 before
+    int lastQuarters;          // the astronaut's quarters after the frame before
+};
+
+// "--capture-summary": a death's summary, "Ещё раз", a won run and its summary.
+constexpr int DEV_STAGE_SUMMARY_BODIES = 11;   // six buns and five bosses at most at once
+struct DevStageSummaryState {
+    bool deathRight;           // the death's summary showed the ended run's tally
+    bool victoryRight;         // the victory's summary showed the won run's
+    int summaries;             // summaries that came up
+    int endedCreatures;        // the run's tally as it stood when it ended
+    int endedBosses;
+    uint64_t endedCoins;       // coins the ended run counted
+    double gain;               // the wallet's gain over that run
+    double walletStart;        // the wallet when the stage's bodies came
+    int bodies[DEV_STAGE_SUMMARY_BODIES]; // the slots of the bodies struck down
+};
+
 union DevStageState {
     DevStageMudState mud;
     DevStageCrowdState crowd;
@@ -357,4 +384,6 @@ union DevStageState {
     DevStageAudioUiState audioUi;
     DevStageHudState hud;
     DevStageFeedbackState feedback;
+    DevStageFirstRunState firstRun;
+    DevStageSummaryState summary;
 };

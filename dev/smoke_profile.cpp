@@ -170,6 +170,9 @@ void SmokeProfileArrange(SmokeProfile &run, Field &field, const Profile &profile
     case MENU_SCREEN_PAUSE:
         FocusAndAccept(run, iteration, view.focus, 0);   // "Играть" resumes the run
         break;
+    case MENU_SCREEN_SUMMARY:
+        FocusAndAccept(run, iteration, view.focus, 1);   // "Главное меню", on the way to the shop
+        break;
     case MENU_SCREEN_PLAY:
         if (!playing || run.kind != SMOKE_PROFILE_FLOW) break;
         if (!run.walked) {

@@ -178,6 +178,13 @@ static void PageDraw(const ComicState &comic, bool gamepadMode, ComicArt *art, V
 
     for (int k = 0; k < COMIC_PANELS; k++) PanelDraw(c, comic, k, art);
 
+    // Finished: the run is being prepared, and the page says the press was taken.
+    if (comic.finished) {
+        MenuTextDraw(c, "Подготовка высадки...", {36.0f, 675.0f}, 18.0f, INK);
+        Box(c, COMIC_NEXT_RECT, ACCENT);
+        MenuTextCentred(c, "Загрузка", {COMIC_NEXT_RECT.x, 670.0f, COMIC_NEXT_RECT.width, 29.0f}, 25.0f, PAPER);
+        return;
+    }
     bool ready = ComicFinalReady(comic);
     const char *hint = ready ? (gamepadMode ? "A — далее   /   B — пропустить" : "Enter / Пробел — далее   /   Esc — пропустить")
                              : (gamepadMode ? "Кадры появляются автоматически   /   B — пропустить"

@@ -72,6 +72,9 @@ int MenuFocusList(const MenuState &menu, const Profile &profile, MenuFocusItem l
     case MENU_SCREEN_SETTINGS:
         n = SettingsFocusItems(menu, list, n, MENU_FOCUS_CAPACITY);
         break;
+    case MENU_SCREEN_SUMMARY:
+        n = SummaryFocusItems(list, n, MENU_FOCUS_CAPACITY);
+        break;
     default:
         break;   // the comic takes its own keys; play has no menu
     }
@@ -104,6 +107,8 @@ int MenuControlAt(const MenuState &menu, const Profile &profile, Vector2 p)
         return EncyclopediaControlAt(p);
     case MENU_SCREEN_SETTINGS:
         return SettingsControlAt(menu, p);
+    case MENU_SCREEN_SUMMARY:
+        return SummaryControlAt(p);
     default:
         return 0;
     }
@@ -275,6 +280,7 @@ int MenuMusicContext(const MenuState &menu)
     }
     switch (menu.screen) {
     case MENU_SCREEN_MAIN: return 1;
+    case MENU_SCREEN_SUMMARY: return 1;
     case MENU_SCREEN_SHOP: return 2;
     case MENU_SCREEN_ENCYCLOPEDIA: return 3;
     case MENU_SCREEN_SETTINGS: return 4;
@@ -510,9 +516,17 @@ static void ShopClicks(MenuState &menu, Profile &profile, const MenuCanvas &canv
 }
 
 // The comic screen's frame: its clock, a confirm on the ready page ("Далее" or accept), a skip on
-// back; at the end the waiting run starts, or the replay returns to the encyclopedia.
+// back; at the end the waiting run starts, or the replay returns to the encyclopedia. A first
+// launch shows its finished page for one frame first: the first run can take a while to appear,
+// and the press must be seen to have landed.
 static int ComicFrame(MenuState &menu, Profile &profile, float dt, const MenuInput &input)
 {
+    if (menu.comic.finished && menu.comicFirstLaunch) {
+        menu.comicFirstLaunch = false;
+        profile.introSeen = true;
+        MenuShow(menu, MENU_SCREEN_PLAY);
+        return MENU_ACTION_NEW_GAME;
+    }
     MenuInput in = input;
     if (!IsFinite(in.pointer)) in.pointer = menu.pointer;
     if (!IsFinite(in.mouse)) in.mouse = menu.mouse;
@@ -528,12 +542,7 @@ static int ComicFrame(MenuState &menu, Profile &profile, float dt, const MenuInp
     menu.io = in;
     if (!ComicAdvance(menu.comic, dt, confirm, skip)) return MENU_ACTION_NONE;
     Cue(menu, skip ? MENU_CUE_BACK : MENU_CUE_ACCEPT);
-    if (menu.comicFirstLaunch) {
-        menu.comicFirstLaunch = false;
-        profile.introSeen = true;
-        MenuShow(menu, MENU_SCREEN_PLAY);
-        return MENU_ACTION_NEW_GAME;
-    }
+    if (menu.comicFirstLaunch) return MENU_ACTION_NONE;
     // The replay changes no progress and returns to the list as it was left.
     MenuShow(menu, MENU_SCREEN_ENCYCLOPEDIA);
     return MENU_ACTION_NONE;
@@ -579,12 +588,16 @@ int MenuUpdate(MenuState &menu, Profile &profile, bool runActive, float dt, cons
     menu.io = in;
 
     if (menu.dialog != MENU_DIALOG_NONE) return DialogUpdate(menu, in);
+    // The summary takes nothing, not even back, until its buttons are armed.
+    if (menu.screen == MENU_SCREEN_SUMMARY && !SummaryArmed(menu)) return MENU_ACTION_NONE;
     if (in.back) return BackUpdate(menu, runActive);
     switch (menu.screen) {
     case MENU_SCREEN_MAIN:
         return MainClicks(menu, profile);
     case MENU_SCREEN_PAUSE:
         return PauseClicks(menu, runActive);
+    case MENU_SCREEN_SUMMARY:
+        return SummaryUpdate(menu);
     case MENU_SCREEN_SHOP:
         ShopClicks(menu, profile, canvas);
         return MENU_ACTION_NONE;

@@ -1,7 +1,7 @@
 // The front end's state machine: the main menu, the shop, the encyclopedia, the settings, the
-// pause screen, the opening comic and the three confirmation dialogs, the immediate-mode widgets,
+// pause screen, the opening comic, the run summary and the three confirmation dialogs, the immediate-mode widgets,
 // and the keyboard, mouse and gamepad focus navigation. The screens' own parts live in
-// settings.h, encyclopedia.h and comic.h; the shop's in campaign/shop.h.
+// settings.h, encyclopedia.h, comic.h and summary.h; the shop's in campaign/shop.h.
 //
 // Every menu frame the loop builds one MenuInput from the frame's devices (MenuReadInput), hands it
 // to MenuUpdate, acts on the returned action and draws with MenuDraw (menu_draw.h). The menus raise
@@ -14,6 +14,7 @@
 #include "frontend/menu_canvas.h"
 #include "frontend/pointer_drips.h"
 #include "frontend/profile.h"
+#include "frontend/summary.h"
 #include "raylib.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ enum MenuScreen : int32_t {
     MENU_SCREEN_PAUSE = 4,
     MENU_SCREEN_PLAY = 5,   // no menu: the run is being played
     MENU_SCREEN_COMIC = 6,
+    MENU_SCREEN_SUMMARY = 7,   // what the run that just ended did, before the main menu
     MENU_SCREEN_COUNT
 };
 
@@ -165,6 +167,8 @@ struct MenuState {
                                // with no gamepad), 0 none; its sign shows for MENU_REFUSAL_SECONDS
     float refusedTime;         // seconds since that refusal
     int32_t notice;            // ProfileNotice the main menu shows from start-up on; 0 none
+    RunSummary summary;        // the figures the summary screen shows
+    float summaryOpenedAt;     // menu time when the summary opened: its buttons arm after a moment
     MenuInput io;              // this frame's input after the focus navigation; the widgets read it
 };
 

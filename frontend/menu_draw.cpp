@@ -303,6 +303,11 @@ void MenuDraw(const MenuState &menu, const Profile &profile, MenuGraphics *graph
     case MENU_SCREEN_PAUSE:
         PauseDraw(menu, c, hoverable);
         break;
+    case MENU_SCREEN_SUMMARY:
+        MenuBackdropDraw();
+        MenuAtmosphereDraw(menu.time);
+        SummaryDraw(menu, hoverable);
+        break;
     default:
         break;
     }

@@ -79,21 +79,38 @@ static float HintAlpha(float clock, float start, float end)
     return ClampSafe(std::fmin((clock - start) / HINT_FADE_SECONDS, (end - clock) / HINT_FADE_SECONDS), 0.0f, 1.0f);
 }
 
-static void DrawOpeningHints(float clock, float w)
+// The opening panels stand low in the view, no wider than their lines: the astronaut is in the
+// middle with the keys around the head and the creatures come from every side, so the panel keeps
+// clear of the middle and hides as little of the ground as it can.
+static void DrawOpeningHints(float clock, float w, float h)
 {
     float k = std::fmin(1.0f, w / 1000.0f);
-    bool first = clock < 13.0f;
-    float alpha = first ? HintAlpha(clock, 4.0f, 13.0f) : HintAlpha(clock, 13.0f, 26.0f);
-    Rectangle panel = {w * 0.5f - 460.0f * k, 82.0f, 920.0f * k, (first ? 76.0f : 104.0f) * k};
+    bool first = clock < SHIP_OPENING_HINT_SECONDS;
+    float alpha = first ? HintAlpha(clock, SHIP_OPENING_STORY_SECONDS, SHIP_OPENING_HINT_SECONDS)
+                        : HintAlpha(clock, SHIP_OPENING_HINT_SECONDS, SHIP_OPENING_END_SECONDS);
+    struct Line {
+        const char *text;
+        float size;
+        Color colour;
+    };
+    static const Line STORY[] = {
+        {"Шаттл разбился. Для починки нужен кристалл.", 24.0f, TEXT_CYAN},
+        {"Победи гигантского голема — кристалл у него.", 23.0f, TEXT_WHITE},
+    };
+    static const Line HINT[] = {
+        {"Подсказка: не запоминай все клавиши.", 24.0f, TEXT_CYAN},
+        {"Выбери нужную стрелку и нажми указанную на ней клавишу.", 23.0f, TEXT_WHITE},
+        {"Двигаться можно только в одном направлении за раз.", 23.0f, TEXT_WHITE},
+    };
+    const Line *lines = first ? STORY : HINT;
+    int count = first ? 2 : 3;
+    float widest = 0.0f;
+    for (int i = 0; i < count; i++) widest = std::fmax(widest, MeasureTextEx(hudFont, lines[i].text, lines[i].size * k, 0.0f).x);
+    float width = std::fmin(widest + 48.0f * k, 920.0f * k), height = (first ? 76.0f : 104.0f) * k;
+    Rectangle panel = {w * 0.5f - 0.5f * width, h - 18.0f * k - height, width, height};
     DrawRectangleRounded(panel, 0.18f, 8, Faded({21, 25, 29, 220}, alpha));
-    if (first) {
-        DrawCentred("Шаттл разбился. Для починки нужен кристалл.", 24.0f * k, 94.0f, TEXT_CYAN, w, alpha);
-        DrawCentred("Победи гигантского голема — кристалл у него.", 23.0f * k, 94.0f + 30.0f * k, TEXT_WHITE, w, alpha);
-    } else {
-        DrawCentred("Подсказка: не запоминай все клавиши.", 24.0f * k, 94.0f, TEXT_CYAN, w, alpha);
-        DrawCentred("Выбери нужную стрелку и нажми указанную на ней клавишу.", 23.0f * k, 94.0f + 30.0f * k, TEXT_WHITE, w, alpha);
-        DrawCentred("Двигаться можно только в одном направлении за раз.", 23.0f * k, 94.0f + 60.0f * k, TEXT_WHITE, w, alpha);
-    }
+    for (int i = 0; i < count; i++)
+        DrawCentred(lines[i].text, lines[i].size * k, panel.y + 12.0f * k + 30.0f * k * (float)i, lines[i].colour, w, alpha);
 }
 
 void ShipDrawTexts(const Ship &ship, const FollowCamera &camera, Vector3 player, float viewWidth, float viewHeight)
@@ -118,7 +135,8 @@ void ShipDrawTexts(const Ship &ship, const FollowCamera &camera, Vector3 player,
     }
     switch (ship.crystalState) {
     case SHIP_CRYSTAL_NONE:
-        if (ship.clock >= 4.0f && ship.clock < 26.0f) DrawOpeningHints(ship.clock, w);
+        if (ship.clock >= SHIP_OPENING_STORY_SECONDS && ship.clock < SHIP_OPENING_END_SECONDS)
+            DrawOpeningHints(ship.clock, w, h);
         break;
     case SHIP_CRYSTAL_DROPPED:
         DrawCentred("Заберите кристалл", 30.0f, 22.0f, TEXT_PINK, w);

@@ -399,7 +399,9 @@ struct DeathRecord {
     uint32_t value;              // denomination per eye
     uint32_t eyes;               // eyes to spawn; 0 means 2, above 10 means 10
     Vector3 center;              // body centre
-    uint8_t roller, pad[3];      // the body was a roller
+    uint8_t roller;              // the body was a roller
+    uint8_t boss;                // the body was a boss
+    uint8_t pad[2];
 };
 
 template <RecordOf<DeathRecord> R, typename V> void VisitMembers(R &d, V &v)
@@ -413,6 +415,7 @@ template <RecordOf<DeathRecord> R, typename V> void VisitMembers(R &d, V &v)
     v(d.eyes, "eyes");
     v(d.center, "center");
     v(d.roller, "roller");
+    v(d.boss, "boss");
     v(d.pad, "pad");
 }
 

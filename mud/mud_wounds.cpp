@@ -225,6 +225,7 @@ DeathRecord MudWoundsDeathRecord(const MudSlot &slot)
     record.eye1 = eye[1];
     record.size = eyes >= 2 ? ClampSafe(L * 0.13f, 0.10f, 0.22f) : ClampSafe((float)record.value * 0.006f + 0.16f, 0.18f, 0.28f);
     record.heading = slot.yaw;
+    record.boss = slot.boss ? 1 : 0;
     record.seed = slot.phase;
     record.center = slot.position;
     record.roller = slot.roller ? 1 : 0;

@@ -219,8 +219,9 @@ bool SceneCanyonBegin(SceneResources &resources, const FollowCamera &camera, int
 void SceneCanyonEnd();
 // Unloads a target; accepts an empty one.
 void SceneTargetRelease(SceneTarget &target);
-// Draws one small pass with each program and waits for it, so that drivers which compile on
-// first use do so at start-up.
+// Draws one small pass with one program (the canyon one with the rock prepass's targets bound, as
+// a frame binds them) and waits for it, so that drivers which compile on first use, and again for
+// every new combination of bound textures, do so at start-up.
 void SceneWarmUp(SceneResources &resources, const SceneShaders &shaders, const SceneView &view,
-                 const SceneGround &ground);
+                 const SceneGround &ground, bool canyon);
 

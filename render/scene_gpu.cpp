@@ -388,14 +388,10 @@ void SceneEffectsEnd()
 }
 
 void SceneWarmUp(SceneResources &resources, const SceneShaders &shaders, const SceneView &view,
-                 const SceneGround &ground)
+                 const SceneGround &ground, bool canyon)
 {
-    if (!SceneEnsureTarget(resources.target, SCENE_MIN_WIDTH, SCENE_MIN_HEIGHT)) return;
-    BeginTextureMode(resources.target.texture);
-    for (int canyon = 0; canyon < 2; canyon++) {
-        ClearBackground(BLACK);
-        SceneDrawPass(resources, shaders, view, ground, SCENE_MIN_WIDTH, SCENE_MIN_HEIGHT, canyon == 1);
-    }
-    EndTextureMode();
+    if (canyon && !SceneCanyonBegin(resources, view.camera, SCENE_MIN_WIDTH, SCENE_MIN_HEIGHT)) return;
+    if (canyon) SceneCanyonEnd();
+    if (!SceneRender(resources, shaders, view, ground, SCENE_MIN_WIDTH, SCENE_MIN_HEIGHT, canyon)) return;
     glFinish();
 }

@@ -236,9 +236,10 @@ fresh_wine
 start=$(date +%s)
 wine_flow "$log_dir/pid1" --smoke profile >"$log_dir/profile1" 2>&1
 status=$?
-# Screens: 0 main menu, 1 shop, 4 pause, 5 playing, 6 the opening comic; dialog 2 quit.
+# Screens: 0 main menu, 1 shop, 4 pause, 5 playing, 6 the opening comic, 7 the run's summary;
+# dialog 2 quit.
 sequence=$(flow_text smoke-profile-screens.txt | awk '{ printf "%s/%s/%s/%s ", $4, $6, $10, $12 }')
-expected="0/0/0/0 6/0/0/0 5/0/1/0 4/0/1/0 5/0/1/0 0/0/0/0 1/0/0/0 0/0/0/0 0/2/0/0 0/2/0/1 "
+expected="0/0/0/0 6/0/0/0 5/0/1/0 4/0/1/0 5/0/1/0 7/0/0/0 0/0/0/0 1/0/0/0 0/0/0/0 0/2/0/0 0/2/0/1 "
 kept=$(flow_text smoke-profile.txt | sed -n 's/^profile kept //p')
 # 100 coins paid, 25 spent on the first level of the first upgrade.
 bought="coins 75 remainder 0 levels 1,0,0,0,0,0,0,0,0 intro 1"

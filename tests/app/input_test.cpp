@@ -134,3 +134,69 @@ TEST_F(InputTest, ButtonsMirrorTheSixKeysOnly)
     EXPECT_EQ(devices.activePad, -1);
     EXPECT_FALSE(InputPadStart(devices));
 }
+
+// What a screen change leaves held stays out of play until it is let go: a key, a mouse button
+// and a pad button alike. Each row is one frame after the change: what the device does, and what
+// the new screen then sees.
+TEST(InputLatch, HeldThroughAChangeUntilReleasedOrPressedAfresh)
+{
+    enum Device { KEY, MOUSE, PAD };
+    struct Frame {
+        bool down, pressed, repeat;   // the device this frame
+        bool seenDown, seenPressed;   // what the screen is shown
+    };
+    const Frame frames[] = {
+        {true, false, false, false, false},   // still held from before the change
+        {true, false, true, false, false},    // the system's key repeat fires: still nothing
+        {false, false, false, false, false},  // let go
+        {true, true, false, true, true},      // pressed again: it acts
+        {true, false, true, true, false},     // and held, it is held
+    };
+    for (Device device : {KEY, MOUSE, PAD}) {
+        SCOPED_TRACE(device);
+        InputLatch latch;
+        InputLatchReset(latch);
+        FrameInput change{};
+        change.keyDown[KEY_J] = change.mouseDown[0] = change.padDown[1][7] = true;
+        InputLatchHeld(latch, change);
+        for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); i++) {
+            SCOPED_TRACE(i);
+            const Frame &f = frames[i];
+            FrameInput in{};
+            bool *down = device == KEY ? &in.keyDown[KEY_J] : device == MOUSE ? &in.mouseDown[0] : &in.padDown[1][7];
+            bool *pressed = device == KEY ? &in.keyPressed[KEY_J] : device == MOUSE ? &in.mousePressed[0] : &in.padPressed[1][7];
+            *down = f.down;
+            *pressed = f.pressed;
+            in.keyRepeat[KEY_J] = device == KEY && f.repeat;
+            InputLatchFilter(latch, in);
+            EXPECT_EQ(*down, f.seenDown);
+            EXPECT_EQ(*pressed, f.seenPressed);
+            if (device == KEY) EXPECT_EQ(in.keyRepeat[KEY_J], f.repeat && f.seenDown);
+        }
+    }
+}
+
+// A press that comes up within the frame after the change is a fresh press too; what was not held
+// at the change is never touched.
+TEST(InputLatch, OnlyWhatWasDownAtTheChangeIsLatched)
+{
+    InputLatch latch;
+    InputLatchReset(latch);
+    FrameInput change{};
+    change.keyDown[KEY_W] = true;
+    change.keyPressed[KEY_ESCAPE] = true;   // the press that changed the screen, already up
+    InputLatchHeld(latch, change);
+    EXPECT_TRUE(latch.key[KEY_W]);
+    EXPECT_TRUE(latch.key[KEY_ESCAPE]);
+    EXPECT_FALSE(latch.key[KEY_D]);
+
+    FrameInput next{};
+    next.keyDown[KEY_W] = next.keyDown[KEY_D] = true;
+    next.keyPressed[KEY_D] = true;
+    next.keyPressed[KEY_ESCAPE] = true;   // tapped again between two frames
+    InputLatchFilter(latch, next);
+    EXPECT_FALSE(next.keyDown[KEY_W]);
+    EXPECT_TRUE(next.keyDown[KEY_D] && next.keyPressed[KEY_D]);
+    EXPECT_TRUE(next.keyPressed[KEY_ESCAPE]);
+    EXPECT_FALSE(latch.key[KEY_ESCAPE]);
+}

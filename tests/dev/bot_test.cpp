@@ -169,7 +169,8 @@ TEST(BotMenu, BuysThroughTheShopScreenThenPlays)
 
 // The whole game, won: seed 10 dies in its first run, buys a revive and more through the shop,
 // spends the revive in the second run and takes the shuttle home, then leaves the victory screen
-// for the main menu. Every consistency check holds on the way.
+// for the run's summary (the won run's figures) and gets through it. Every consistency check holds
+// on the way.
 TEST(BotRun, WinsSeedTenThroughTheShop)
 {
     auto run = std::make_unique<BotRun>();
@@ -187,7 +188,13 @@ TEST(BotRun, WinsSeedTenThroughTheShop)
         }
     }
     ASSERT_EQ(run->tally.wins, 1) << "no win in 40 minutes of game";
-    for (int k = 0; k < 180; k++) BotRunIterate(*run, nullptr);
+    // The victory screen gives way to the run's summary, whose figures are the won run's.
+    bool summary = false;
+    for (int k = 0; k < 180 && !summary; k++) {
+        BotRunIterate(*run, nullptr);
+        summary = run->loop.flow.menuVisible && run->loop.menu.screen == MENU_SCREEN_SUMMARY;
+    }
+    ASSERT_TRUE(summary);
     EXPECT_EQ(victoriesAtFinale, 0u);
     EXPECT_EQ(run->loop.profile.victories, 1u);
     const BotTally &t = run->tally;
@@ -201,8 +208,17 @@ TEST(BotRun, WinsSeedTenThroughTheShop)
     const BotRunSummary &last = run->runs[run->runCount - 1];
     EXPECT_TRUE(last.won);
     EXPECT_EQ(last.level, CAMPAIGN_FINAL_LEVEL);
-    EXPECT_TRUE(run->loop.flow.menuVisible);
-    EXPECT_TRUE(run->loop.menu.screen == MENU_SCREEN_MAIN || run->loop.menu.screen == MENU_SCREEN_SHOP);
+    const RunSummary &shown = run->loop.menu.summary;
+    EXPECT_EQ(shown.outcome, SUMMARY_VICTORY);
+    EXPECT_EQ(shown.level, CAMPAIGN_FINAL_LEVEL);
+    EXPECT_EQ(shown.bossesSlain, 5);   // one boss at each gate, two at the third
+    EXPECT_EQ(shown.coinsCollected, last.coinsEarned);
+    EXPECT_GT(shown.creaturesSlain, 0);
+    EXPECT_TRUE(shown.victoryRecord);   // the first victory is the fastest yet
+    // The bot gets through the summary: the next run, or the main menu on its way to the shop.
+    for (int k = 0; k < 240 && run->loop.flow.menuVisible && run->loop.menu.screen == MENU_SCREEN_SUMMARY; k++)
+        BotRunIterate(*run, nullptr);
+    EXPECT_TRUE(!run->loop.flow.menuVisible || run->loop.menu.screen == MENU_SCREEN_MAIN);
     EXPECT_TRUE(run->loop.tally.consistent) << "first failure at game frame " << run->loop.tally.firstInconsistent;
     // Every creature of the game was met on the way, the first boss included.
     EXPECT_EQ(run->loop.profile.discoveries, ENCYCLOPEDIA_KNOWN_BITS);

@@ -98,8 +98,9 @@ TEST(Replay, HashCoversTheRunNotTheDrawing)
 {
     auto run = std::make_unique<BotRun>();
     ASSERT_TRUE(BotRunStart(*run, 4, DT));
-    for (int i = 0; i < 60 * 60; i++) BotRunIterate(*run, nullptr);
+    // Played until eyes lie on the ground and soil has been pressed, whenever the first kill comes.
     Field &f = run->loop.field;
+    for (int i = 0; i < 60 * 60 || (f.coins.count == 0 && i < 60 * 180); i++) BotRunIterate(*run, nullptr);
     ASSERT_GT(f.coins.count, 0u);
     ASSERT_GT(f.soil.total, 0.0);
     uint64_t base = ReplayHashField(f);

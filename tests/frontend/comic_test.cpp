@@ -116,8 +116,14 @@ TEST(ComicMenus, PlayOpensTheComicOnceAndItsEndStartsTheRun)
     held.held = true;
     EXPECT_EQ(rig.Frame(held), MENU_ACTION_NONE);   // held, not pressed
     EXPECT_EQ(rig.menu.cueSerial, serial);
-    EXPECT_EQ(rig.Click(COMIC_NEXT_RECT), MENU_ACTION_NEW_GAME);
+    // The press shows on the finished page for one frame; the run starts in the next.
+    EXPECT_EQ(rig.Click(COMIC_NEXT_RECT), MENU_ACTION_NONE);
     EXPECT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_ACCEPT);
+    EXPECT_EQ(rig.menu.screen, MENU_SCREEN_COMIC);
+    EXPECT_TRUE(rig.menu.comic.finished);
+    serial = rig.menu.cueSerial;
+    EXPECT_EQ(rig.Click(COMIC_NEXT_RECT), MENU_ACTION_NEW_GAME);   // a second press changes nothing
+    EXPECT_EQ(rig.menu.cueSerial, serial);
     EXPECT_EQ(rig.menu.screen, MENU_SCREEN_PLAY);
     EXPECT_TRUE(rig.profile.introSeen);
 
@@ -134,8 +140,10 @@ TEST(ComicMenus, SkippingTheFirstLaunchStartsTheRunAndMarksItSeen)
     int serial = rig.menu.cueSerial;
     EXPECT_EQ(rig.Accept(), MENU_ACTION_NONE);   // a confirm before the page is ready does nothing
     EXPECT_EQ(rig.menu.cueSerial, serial);
-    EXPECT_EQ(rig.Back(), MENU_ACTION_NEW_GAME);
+    EXPECT_EQ(rig.Back(), MENU_ACTION_NONE);
     EXPECT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_BACK);
+    EXPECT_TRUE(rig.menu.comic.finished);
+    EXPECT_EQ(rig.Idle(1), MENU_ACTION_NEW_GAME);
     EXPECT_EQ(rig.menu.screen, MENU_SCREEN_PLAY);
     EXPECT_TRUE(rig.profile.introSeen);
 }

@@ -16,9 +16,10 @@ loaded() { sed -n 's/^profile loaded //p' "$1"; }
 run_windowed "$exe" --smoke profile >"$work/out1" 2>&1
 expect_status $? 0
 grep -q 'ERROR' "$work/out1" && { cat "$work/out1" >&2; fail "error lines in the first start"; }
-# Screens: 0 main menu, 1 shop, 4 pause, 5 playing, 6 the opening comic; dialog 2 quit.
+# Screens: 0 main menu, 1 shop, 4 pause, 5 playing, 6 the opening comic, 7 the run's summary;
+# dialog 2 quit.
 sequence=$(awk '{ printf "%s/%s/%s/%s ", $4, $6, $10, $12 }' artifacts/smoke-profile-screens.txt)
-expected="0/0/0/0 6/0/0/0 5/0/1/0 4/0/1/0 5/0/1/0 0/0/0/0 1/0/0/0 0/0/0/0 0/2/0/0 0/2/0/1 "
+expected="0/0/0/0 6/0/0/0 5/0/1/0 4/0/1/0 5/0/1/0 7/0/0/0 0/0/0/0 1/0/0/0 0/0/0/0 0/2/0/0 0/2/0/1 "
 [ "$sequence" = "$expected" ] || { cat artifacts/smoke-profile-screens.txt >&2; fail "screens: $sequence"; }
 report=artifacts/smoke-profile.txt
 expect_line "$report" "profile loaded coins 0 remainder 0 levels 0,0,0,0,0,0,0,0,0 intro 0"
