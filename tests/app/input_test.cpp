@@ -171,7 +171,9 @@ TEST(InputLatch, HeldThroughAChangeUntilReleasedOrPressedAfresh)
             InputLatchFilter(latch, in);
             EXPECT_EQ(*down, f.seenDown);
             EXPECT_EQ(*pressed, f.seenPressed);
-            if (device == KEY) EXPECT_EQ(in.keyRepeat[KEY_J], f.repeat && f.seenDown);
+            if (device == KEY) {
+                EXPECT_EQ(in.keyRepeat[KEY_J], f.repeat && f.seenDown);
+            }
         }
     }
 }
