@@ -29,7 +29,7 @@ static const char *const WINDOWED[] = {
     "--capture-debug", "--capture-crowd", "--capture-merge", "--capture-mud",
     "--capture-turns",
     "--capture-motion", "--smoke-edge", "--capture-hints", "--smoke", "--capture-audio-ui",
-    "--capture-comic", "--capture-menu",
+    "--capture-comic", "--capture-menu", "--benchmark-scene",
 };
 
 CommandLine CommandLineParse(int argc, const char *const *argv)

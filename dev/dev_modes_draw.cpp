@@ -14,6 +14,7 @@
 #include "dev/comic_capture.h"
 #include "dev/loot_capture.h"
 #include "dev/menu_capture.h"
+#include "dev/scene_benchmark.h"
 #include "dev/scene_capture.h"
 #include "dev/ship_capture.h"
 #include "frontend/menu_draw.h"
@@ -447,6 +448,7 @@ bool DevConfigure(App &app, const CommandLine &command)
     dev->lastSwapCount = -1;
     dev->pictured = -1;
     dev->gamepad = command.gamepad;
+    dev->argument = command.second;
     dev->graphicsPreset = command.graphicsPreset < 0 ? 2 : command.graphicsPreset;
     if (strcmp(command.name, "--smoke") == 0) {
         dev->mode = DEV_MODE_SMOKE;
@@ -505,6 +507,10 @@ bool DevConfigure(App &app, const CommandLine &command)
         dev->mode = DEV_MODE_CAPTURE_ARENA;
     } else if (strcmp(command.name, "--capture-display") == 0) {
         dev->mode = DEV_MODE_SCENE_CHECK;
+    } else if (strcmp(command.name, "--benchmark-scene") == 0) {
+        dev->mode = DEV_MODE_BENCHMARK_SCENE;
+        // Timed on one rasteriser thread: a software renderer's times then add up per frame.
+        if (SceneBenchmarkTimed(command.second, nullptr)) SceneBenchmarkOneThread();
     } else if (strcmp(command.name, "--capture-ship") == 0) {
         dev->mode = DEV_MODE_CAPTURE_SHIP;
     } else if (strcmp(command.name, "--capture-ship-obstacle") == 0) {
@@ -574,6 +580,8 @@ int DevRunWindowed(App &app)
         return SceneCaptureArena(app, dev.graphicsPreset);
     case DEV_MODE_SCENE_CHECK:
         return SceneSelfCheck(app);
+    case DEV_MODE_BENCHMARK_SCENE:
+        return SceneBenchmarkRun(app, dev.argument);
     case DEV_MODE_CAPTURE_SHIP:
         return ShipCaptureStills(app);
     case DEV_MODE_CAPTURE_SHIP_OBSTACLE:
