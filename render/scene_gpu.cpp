@@ -294,6 +294,10 @@ static void SceneSetUniforms(Shader s, const int *loc, const SceneView &view, co
     SetInt(s, loc[SCENE_U_SPIKE_COUNT], spikes);
     SetVec4Array(s, loc[SCENE_U_SPIKE_BODIES], view.spikes.bodies, spikes);
     SetVec4Array(s, loc[SCENE_U_SPIKE_DIRECTIONS], view.spikes.directions, spikes);
+    // Where each meteor and blade can show: the pass pays for them only in those tiles.
+    int effectTiles[SCENE_EFFECT_TILE_INTS];
+    SceneEffectTilesFor(view, (float)width / (float)height, effectTiles);
+    SetShaderValueV(s, loc[SCENE_U_EFFECT_TILES], effectTiles, SHADER_UNIFORM_IVEC4, SCENE_EFFECT_TILE_VEC4S);
 
     bool soil = ground.soilHeightBound > 0.0f && std::isfinite(ground.soilHeightBound);
     SetInt(s, loc[SCENE_U_SOIL_ACTIVE], soil ? 1 : 0);
