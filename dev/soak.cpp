@@ -88,7 +88,7 @@ static const NotFloat MUD_SLOT_INTEGERS[] = {
     MUD_RANGE(punchActive, projectileHitDone),
     WOUND_RANGE(cavityPart, cavityPart),
     WOUND_RANGE(woundCount, woundCount),
-    WOUND_RANGE(finalDeposit, pad),
+    WOUND_RANGE(finalDeposit, printsPending),
     WOUND_RANGE(printGrids, printPad),
     {offsetof(MudSlot, debris) + offsetof(MudDebris, active), 4},
     {offsetof(MudSlot, debris) + sizeof(MudDebris) + offsetof(MudDebris, active), 4},

@@ -108,7 +108,7 @@ struct MudWounds {
     uint8_t finalDeposit;        // corpse: the remainder has been deposited
     uint8_t planarCut;           // a living planar cut exists
     uint8_t split;               // corpse lies in two halves
-    uint8_t pad;
+    uint8_t printsPending;       // corpse: the print grids are still to be sampled (a wave died at once)
     Vector4 cutPlane;            // body-frame normal (x, 0, z) times the scale; offset / R
     Vector4 deathPlane;          // world plane of the killing blade: normal, offset
     MudLegPose frozenLegs;
