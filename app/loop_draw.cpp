@@ -182,6 +182,8 @@ void LoopDrawGame(App &app)
         stats.frameMs = app.dev ? 1000.0f * app.dev->fixedStep : GetFrameTime() * 1000.0f;
         stats.renderWidth = render.width;
         stats.renderHeight = render.height;
+        stats.renderPercent = DisplayRenderPercent();
+        stats.renderCeiling = DisplayRenderScale();
         stats.playerX = field.player.position.x;
         stats.playerZ = field.player.position.z;
         MudFormCounts forms = MudPoolCountForms(field.mud);
@@ -239,7 +241,8 @@ static bool GameFrame(App &app, bool menuTransition)
     }
 
     // Long developer runs draw only some frames; the simulation still runs every frame.
-    if (!app.dev || DevRunDraws(*app.dev, app.flow.frameCount)) {
+    bool drawn = !app.dev || DevRunDraws(*app.dev, app.flow.frameCount);
+    if (drawn) {
         DisplaySize size = DisplayRenderSize();
         SoilUpload(field.soil, app.gpu.soil);
         if (!AppRenderWorld(app, size.width, size.height)) {
@@ -255,6 +258,11 @@ static bool GameFrame(App &app, bool menuTransition)
         if (app.flow.frameCount == 0 && !app.dev)
             TraceLog(LOG_INFO, "LOOP: first game frame drawn %.3f seconds after the window opened", GetTime());
     }
+    // The render size follows the frames' cost (the scene's GPU time, else the frame's own);
+    // the game step above never sees it.
+    float gpuMs = -1.0f, frameMs = 1000.0f * app.input.frame.frameTime;
+    bool timed = SceneGpuTime(app.gpu.scene, &gpuMs);
+    DisplayFollowFrameCost(app.input.frame.frameTime, timed ? gpuMs : (drawn ? frameMs : -1.0f), !timed);
     if (app.input.frame.focused && app.input.frame.keyPressed[KEY_F12]) LoopSaveScreenshot();
     app.flow.frameCount += 1;
     return true;

@@ -39,6 +39,7 @@ struct DevRun {
     DevMode mode;
     bool gamepad;              // second argument "gamepad"
     const char *argument;      // the second argument as given, or null
+    float frameBudgetMs;       // > 0: the automatic render scale starts at 100 % with this frame budget
     int graphicsPreset;        // 0 low, 1 medium, 2 high
     float fixedStep;           // seconds per frame; replaces the measured frame time
     int frameLimit;            // the loop ends after this many iterations

@@ -370,6 +370,9 @@ static bool WriteTimingReport(App &app, const char *path, int status)
     }
     fprintf(f, "frames %d\n", app.flow.frameCount);
     fprintf(f, "%s\n", DisplayDescribe());
+    float closest = 0.0f;
+    int steps = DisplayRenderScaleSteps(&closest);
+    fprintf(f, "render_scale_steps %d closest %.3f s\n", steps, closest);
     if (n > 0) {
         fprintf(f, "timed_frames %d\n", n);
         fprintf(f, "cpu_ms_per_frame min %.3f median %.3f max %.3f\n", dev.cpuMs[0], dev.cpuMs[n / 2], dev.cpuMs[n - 1]);
@@ -468,6 +471,13 @@ bool DevConfigure(App &app, const CommandLine &command)
             dev->capturesOnly = true;
             dev->frameLimit = profileKind == SMOKE_PROFILE_HOLD ? 20000 : 900;
             dev->reportName = SmokeProfileName(profileKind);
+        } else if (command.second && strcmp(command.second, "scale") == 0) {
+            // The automatic render scale over a budget no renderer meets: it has to come down,
+            // a step at most every half second of loop time (five frames at this step).
+            dev->frameLimit = 30;
+            dev->fixedStep = 0.1f;
+            dev->frameBudgetMs = 1.0f;
+            dev->reportName = "smoke-scale";
         } else if (command.second && strcmp(command.second, "flow") == 0) {
             dev->script = {FLOW_SCRIPT, (int)(sizeof(FLOW_SCRIPT) / sizeof(FLOW_SCRIPT[0]))};
             dev->menus = true;
@@ -649,8 +659,14 @@ int DevRunWindowed(App &app)
         variantSeconds = GetTime() - start;
     }
 
-    // Long scripted runs keep the render size small on a software renderer.
-    if (dev.mode != DEV_MODE_CAPTURE_HINTS) DisplaySetRenderScale(DISPLAY_RENDER_SCALE_MIN);
+    // Long scripted runs keep the render size small on a software renderer; a run of the
+    // automatic scale starts from the full size under its budget.
+    if (dev.frameBudgetMs > 0.0f) {
+        DisplaySetRenderScale(DISPLAY_RENDER_SCALE_MAX);
+        DisplaySetFrameBudget(dev.frameBudgetMs);
+    } else if (dev.mode != DEV_MODE_CAPTURE_HINTS) {
+        DisplaySetRenderScale(DISPLAY_RENDER_SCALE_MIN);
+    }
     // A replay starts its run as the recording did; every other run records one.
     if (dev.mode == DEV_MODE_REPLAY) {
         const Replay &r = dev.replay.replay;

@@ -51,32 +51,6 @@ static bool SoftwareRenderer()
            strstr(renderer, "SWR");
 }
 
-// GPU elapsed-time queries, where the driver counts them.
-struct BenchTimer {
-    bool available;
-    unsigned int query;
-};
-
-static BenchTimer BenchTimerCreate()
-{
-    BenchTimer t{};
-    GLint bits = 0;
-    glGetQueryiv(GL_TIME_ELAPSED, GL_QUERY_COUNTER_BITS, &bits);
-    if (bits > 0) {
-        glGenQueries(1, &t.query);
-        t.available = t.query != 0;
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    return t;
-}
-
-static void BenchTimerRelease(BenchTimer &t)
-{
-    if (t.query != 0) glDeleteQueries(1, &t.query);
-    t = {};
-}
-
 struct FrameCost {
     float wallMs;   // to the end of glFinish
     float cpuMs;    // process time of all threads, the software rasteriser's included
@@ -84,28 +58,23 @@ struct FrameCost {
 };
 
 // Arranges scene `kind` and renders it once at the size; the arrangement is finished on the GPU
-// before the clocks start, the frame before they stop.
-static bool RenderScene(App &app, int kind, BenchSize size, BenchTimer *timer, FrameCost *cost)
+// before the clocks start, the frame before they stop. The GPU time is the scene pass's own
+// timing, where the driver has one.
+static bool RenderScene(App &app, int kind, BenchSize size, FrameCost *cost)
 {
     SceneBenchStage(app.field, kind, (float)size.width / (float)size.height);
     SoilUpload(app.field.soil, app.gpu.soil);
     glFinish();
+    float stale = 0.0f;
+    SceneGpuTime(app.gpu.scene, &stale);
     double start = GetTime();
     clock_t cpuStart = clock();
-    bool timed = timer && timer->available;
-    if (timed) glBeginQuery(GL_TIME_ELAPSED, timer->query);
     bool ok = AppRenderWorld(app, size.width, size.height);
-    if (timed) glEndQuery(GL_TIME_ELAPSED);
     glFinish();
     if (cost) {
         cost->wallMs = (float)((GetTime() - start) * 1000.0);
         cost->cpuMs = (float)((double)(clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
-        cost->gpuMs = -1.0f;
-        if (timed) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(timer->query, GL_QUERY_RESULT, &ns);
-            cost->gpuMs = (float)((double)ns * 1e-6);
-        }
+        SceneGpuTime(app.gpu.scene, &cost->gpuMs);
     }
     return ok;
 }
@@ -180,16 +149,17 @@ static int BenchTiming(App &app, int frames)
         TraceLog(LOG_ERROR, "DEV: could not write artifacts/benchmark-scene.txt");
         return 1;
     }
-    BenchTimer timer = BenchTimerCreate();
+    float probe = 0.0f;
+    bool timed = SceneGpuTime(app.gpu.scene, &probe);
     bool software = SoftwareRenderer();
     const char *threads = getenv("LP_NUM_THREADS");
-    BenchMeasure measure = software ? MEASURE_CPU : (timer.available ? MEASURE_GPU : MEASURE_WALL);
+    BenchMeasure measure = software ? MEASURE_CPU : (timed ? MEASURE_GPU : MEASURE_WALL);
     Both(report, "renderer %s\n", (const char *)glGetString(GL_RENDERER));
     if (software)
         Both(report, "software renderer: rasteriser threads LP_NUM_THREADS=%s; times are the process's processor time "
                      "per frame, each frame ended by glFinish\n", threads ? threads : "(unset)");
     else
-        Both(report, "times are %s per frame\n", timer.available ? "GPU time from timer queries" : "wall time to the end of glFinish");
+        Both(report, "times are %s per frame\n", timed ? "the scene pass's GPU time from timer queries" : "wall time to the end of glFinish");
     if (frames > 1)
         Both(report, "%d timed frames per scene after one warm-up, the scenes interleaved in every round; median and "
                      "minimum\n", frames);
@@ -203,10 +173,10 @@ static int BenchTiming(App &app, int frames)
         for (int preset = 0; preset < BENCH_PRESETS; preset++) {
             SceneSetGraphicsQuality(BenchQuality(preset));
             for (int kind = 0; kind < SCENE_BENCH_COUNT && frames > 1; kind++)
-                if (!RenderScene(app, kind, size, nullptr, nullptr)) failures++;
+                if (!RenderScene(app, kind, size, nullptr)) failures++;
             for (int round = 0; round < frames; round++) {
                 for (int kind = 0; kind < SCENE_BENCH_COUNT; kind++) {
-                    if (!RenderScene(app, kind, size, &timer, &costs[kind][round])) failures++;
+                    if (!RenderScene(app, kind, size, &costs[kind][round])) failures++;
                     if (round < frames - 1) continue;
                     char path[256];
                     snprintf(path, sizeof(path), "%s/%s-%dx%d-q%d.png", BENCH_FOLDER, SCENE_BENCH_SCENES[kind].name,
@@ -235,7 +205,6 @@ static int BenchTiming(App &app, int frames)
         }
     }
     SceneSetGraphicsQuality(saved);
-    BenchTimerRelease(timer);
     Both(report, "failures %d\n", failures);
     fclose(report);
     return failures == 0 ? 0 : 1;
@@ -298,10 +267,10 @@ static int BenchComparePictures(App &app, const char *referencePath)
         SceneSetGraphicsQuality(BenchQuality(preset));
         for (int kind = 0; kind < SCENE_BENCH_COUNT; kind++) {
             app.gpu.shaders = current;
-            bool rendered = RenderScene(app, kind, size, nullptr, nullptr);
+            bool rendered = RenderScene(app, kind, size, nullptr);
             Image now = ReadScene(app);
             app.gpu.shaders = reference;
-            rendered = RenderScene(app, kind, size, nullptr, nullptr) && rendered;
+            rendered = RenderScene(app, kind, size, nullptr) && rendered;
             Image before = ReadScene(app);
             app.gpu.shaders = current;
             long long close = 0, pixels = (long long)size.width * size.height;

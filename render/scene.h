@@ -160,6 +160,8 @@ struct SceneTarget {
     int width, height;        // pixels
 };
 
+constexpr int SCENE_TIMER_QUERIES = 4;         // GPU timings of scene passes in flight
+
 // GPU objects of the renderer that live from start-up to shutdown.
 struct SceneResources {
     SceneTarget target;               // colour + depth renderbuffer, bilinear
@@ -169,6 +171,12 @@ struct SceneResources {
     bool blocksBound;                 // that binding succeeded: the shader reads the buffers
     Texture2D neutralZero;            // 1 x 1 all zero: flat heights, no tracks, no soil
     Texture2D neutralDetail;          // 1 x 1 mid relief and grain, no cracks
+    // Elapsed-time queries around SceneRender's work, a ring read back without waiting; none
+    // where the driver counts no time (timerChecked and no queries).
+    unsigned int timerQueries[SCENE_TIMER_QUERIES];
+    bool timerChecked;
+    unsigned int timerBegun;          // queries begun since start-up
+    unsigned int timerRead;           // of those, results read back
 };
 
 // Creates the neutral stand-in textures; false and one error line if they cannot be made.
@@ -214,8 +222,12 @@ int SceneEffectTileBits(const int packed[SCENE_EFFECT_TILE_INTS], int tile);
 void SceneSetGraphicsQuality(SceneQuality quality);
 SceneQuality SceneGraphicsQuality();
 
+// Whether the driver times the scene passes; if so `ms` is the newest finished pass's GPU time not
+// yet reported, or -1 when none finished since the last call. Never waits for the GPU.
+bool SceneGpuTime(SceneResources &resources, float *ms);
+
 // One frame of the world into the scene target, (re)created at width x height; false only if a
-// render target cannot be created.
+// render target cannot be created. Timed on the GPU where the driver can (SceneGpuTime).
 // `prepass`: the canyon target holds this frame's meshes (rocks, the shuttle) to composite.
 bool SceneRender(SceneResources &resources, const SceneShaders &shaders, const SceneView &view,
                  const SceneGround &ground, int width, int height, bool prepass = false);
