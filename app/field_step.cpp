@@ -152,7 +152,8 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     if (cheat && in.focused && in.keyPressed[KEY_F3]) field.loop.debugPanelVisible = !field.loop.debugPanelVisible;
     if (cheat) {
         // The coin button pays out once the wallet exists.
-        result.coinsButton = DevPanelStep(controls.devPanel, field.loop.debugPanelVisible, false,
+        // The same layout the drawing uses: the campaign's lines push the widgets down.
+        result.coinsButton = DevPanelStep(controls.devPanel, field.loop.debugPanelVisible, field.loop.campaign,
                                           PanelEvents(in, step.letterbox), field.loop.immortal,
                                           field.loop.speedTimesTen, field.camera.viewHeight);
         typing = FieldControlsTyping(controls);
@@ -289,8 +290,10 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
         EyeCoinsUpdate(field.coins, field.mud, playerBefore, field.player.position, steps.frame);
     }
 
-    // The shuttle: crystal, repair, boarding, launch. Aboard, the astronaut stands still.
-    result.departed = ShipUpdate(field.ship, playerBefore, field.player.position, alive ? steps.frame : 0.0f);
+    // The shuttle: crystal, repair, boarding, launch. Aboard, the astronaut stands still. Dead
+    // after this frame's blows, the shuttle waits with the rest.
+    float shipDt = HealthAlive(field.health) ? steps.frame : 0.0f;
+    result.departed = ShipUpdate(field.ship, playerBefore, field.player.position, shipDt);
     if (result.departed && field.loop.runActive && step.profile)
         ProfileRecord(*step.profile, field.campaign.level, (float)field.campaign.clock, field.runTime, true);
     if (ShipPlayerAboard(field.ship)) PlayerStandAboard(field.player, steps.frame, field.totalTime);

@@ -1,9 +1,11 @@
-// Frame loop: one displayed frame per iteration. A game frame is the game step (app/field_step)
-// followed by the consistency check and the drawing half below.
+// Frame loop: one displayed frame per iteration. Each iteration is the loop iteration of
+// app/loop.h followed by what it leaves for the window, the files and the sound; developer runs
+// take part only through the application's hooks.
 //
 // Index
 //   [SECTION] Drawing
 //   [SECTION] Game frame
+//   [SECTION] Menu frame
 //   [SECTION] Screenshot
 //   [SECTION] Loop
 #include "app/app.h"
@@ -11,7 +13,6 @@
 #include "app/frame_rules.h"
 #include "audio/audio.h"
 #include "audio/exit_fade.h"
-#include "dev/dev_modes.h"
 #include "frontend/menu_draw.h"
 #include "frontend/settings.h"
 #include "hud/campaign_draw.h"
@@ -22,6 +23,7 @@
 #include "hud/support_draw.h"
 #include "platform/platform.h"
 #include "player/hud_layout.h"
+#include "render/astronaut_view.h"
 #include "render/canyon_gpu.h"
 #include "render/soil_gpu.h"
 
@@ -29,12 +31,42 @@
 #include <cstring>
 #include <ctime>
 
-bool AppMenusOn(const App &app) { return !app.dev || app.dev->menus; }
+AppHooks AppHooksNone()
+{
+    AppHooks hooks{};
+    hooks.finished = [](const App &) { return false; };
+    hooks.beginFrame = [](App &) {};
+    hooks.input = [](App &) {};
+    hooks.draws = [](const App &) { return true; };
+    hooks.afterDraw = [](App &) {};
+    hooks.afterFrame = [](App &) {};
+    hooks.run = LoopRunGame;
+    return hooks;
+}
+
+void AppSetPlay(App &app)
+{
+    app.options = {};
+    app.options.ownProfile = true;
+    app.options.menusOn = true;
+    app.options.graphicsPreset = -1;
+    app.hooks = AppHooksNone();
+}
 
 double AppNow(const App &app)
 {
-    if (app.dev) return (double)app.dev->iteration * (double)app.dev->fixedStep;
+    if (app.options.fixedStep > 0.0f) return (double)app.flow.iterations * (double)app.options.fixedStep;
     return GetTime();
+}
+
+LoopView AppLoopView(const App &app)
+{
+    LoopView view{};
+    view.letterbox = DisplayLetterbox();
+    view.windowWidth = (float)GetScreenWidth();
+    view.windowHeight = (float)GetScreenHeight();
+    view.newRunSeed = app.options.fixedSeed != 0 ? app.options.fixedSeed : (uint32_t)GetRandomValue(1, 2147483647);
+    return view;
 }
 
 void AppNoteProfile(App &app)
@@ -167,19 +199,25 @@ void LoopDrawGame(App &app)
     HudClock clock = CampaignHudClock(field.campaign);
     hud.clock = field.loop.campaign ? &clock : nullptr;
     hud.coins = &field.coins;
+    // Where a boss or the hull hides the astronaut, its silhouette shows where the player stands.
+    AstronautCover cover = AstronautCoverFor(field.camera, field.player, field.mud, FieldShipView(field.ship));
+    hud.silhouette = AstronautSilhouetteOpacity(cover);
     bool aboard = ShipPlayerAboard(field.ship);
     if (!aboard) {
         HudDraw(field.player, field.camera, field.bindings, FieldHudHearts(field.health), hud);
         SupportDrawDial(field.support, {box.width - 76.0f, 52.0f});
+        // The boss bars never cover the hearts, the coins or the clock.
+        Rectangle band = HudTopBand(HudAnchorFor(field.camera, field.player.position, box.width, box.height));
         if (field.loop.campaign)
-            CampaignHudDraw(field.campaign, field.mud, field.camera, box.width, box.height, field.totalTime);
+            CampaignHudDraw(field.campaign, field.mud, field.camera, box.width, box.height, field.totalTime, &band);
     }
     bool panel = controls.cheat.activated && field.loop.debugPanelVisible;
     if (panel) {
         DisplaySize render = DisplayRenderSize();
         DevPanelStats stats{};
-        stats.fps = app.dev ? (int)(1.0f / app.dev->fixedStep + 0.5f) : GetFPS();
-        stats.frameMs = app.dev ? 1000.0f * app.dev->fixedStep : GetFrameTime() * 1000.0f;
+        float fixedStep = app.options.fixedStep;
+        stats.fps = fixedStep > 0.0f ? (int)(1.0f / fixedStep + 0.5f) : GetFPS();
+        stats.frameMs = fixedStep > 0.0f ? 1000.0f * fixedStep : GetFrameTime() * 1000.0f;
         stats.renderWidth = render.width;
         stats.renderHeight = render.height;
         stats.renderPercent = DisplayRenderPercent();
@@ -215,47 +253,44 @@ void LoopDrawGame(App &app)
 
 // [SECTION] Game frame
 
-// One game frame; false if the loop must end (the scene target could not be created).
-static bool GameFrame(App &app, bool menuTransition)
+// Posts the run's cues and rolling voices the iteration took.
+static void PostScene(const AudioScenePosts &posts)
+{
+    for (int k = 0; k < posts.cueCount; k++)
+        AudioPostCue(posts.cues[k].id, posts.cues[k].pan, posts.cues[k].gain, posts.cues[k].pitch);
+    for (int c = 0; c < AUDIO_SPATIAL_SLOTS; c++)
+        AudioPostSpatial(c, posts.rolling[c].pan, posts.rolling[c].gain, posts.rolling[c].pitch);
+}
+
+// What a game frame leaves for the window and the sound; false if the loop must end (the scene
+// target could not be created).
+static bool GameFrameOut(App &app, LoopOutcome &out)
 {
     Field &field = app.field;
-    FieldStepInput step{};
-    step.input = &app.input.frame;
-    step.menuTransition = menuTransition;
-    step.letterbox = DisplayLetterbox();
-    step.newRunSeed = app.dev ? app.dev->seed : (uint32_t)GetRandomValue(1, 2147483647);
-    step.profile = &app.persistence.profile;
-    FieldStepResult result = FieldStep(field, app.input.controls, step);
-    if (result.coinsButton) AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, 0.6f, 1.0f);
-    // Dead for two seconds: the run is over and the main menu comes back.
-    FieldFlowAfterStep(field, app.screens, result);
+    if (out.step.coinsButton) AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, 0.6f, 1.0f);
     AppNoteProfile(app);
-    AudioState sceneState{};
-    AudioSceneFillState(field.audio, sceneState);
-    AppPublishAudio(app, &sceneState);
-    AudioScenePublish(field.audio);
-
-    if (app.flow.consistent && !FrameConsistent(field)) {
-        app.flow.consistent = false;
-        TraceLog(LOG_WARNING, "LOOP: consistency check failed at frame %d", app.flow.frameCount);
-    }
+    AppPublishAudio(app, &out.sceneState);
+    PostScene(out.posts);
+    out.posts = {};
+    if (out.becameInconsistent) TraceLog(LOG_WARNING, "LOOP: consistency check failed at frame %d", out.frame);
 
     // Long developer runs draw only some frames; the simulation still runs every frame.
-    bool drawn = !app.dev || DevRunDraws(*app.dev, app.flow.frameCount);
+    app.flow.drawnFrame = out.frame;
+    bool drawn = app.hooks.draws(app);
     if (drawn) {
         DisplaySize size = DisplayRenderSize();
         SoilUpload(field.soil, app.gpu.soil);
         if (!AppRenderWorld(app, size.width, size.height)) {
             TraceLog(LOG_ERROR, "LOOP: scene render target %dx%d could not be created", size.width, size.height);
-            app.flow.consistent = false;
+            app.flow.tally.consistent = false;
             app.flow.renderFailed = true;
             return false;
         }
         BeginDrawing();
         LoopDrawGame(app);
-        if (app.dev) DevRunAfterDraw(app);
+        app.hooks.afterDraw(app);
         EndDrawing();
-        if (app.flow.frameCount == 0 && !app.dev)
+        if (out.frame == 0 && !app.options.developerMode)
             TraceLog(LOG_INFO, "LOOP: first game frame drawn %.3f seconds after the window opened", GetTime());
     }
     // The render size follows the frames' cost (the scene's GPU time, else the frame's own);
@@ -264,35 +299,10 @@ static bool GameFrame(App &app, bool menuTransition)
     bool timed = SceneGpuTime(app.gpu.scene, &gpuMs);
     DisplayFollowFrameCost(app.input.frame.frameTime, timed ? gpuMs : (drawn ? frameMs : -1.0f), !timed);
     if (app.input.frame.focused && app.input.frame.keyPressed[KEY_F12]) LoopSaveScreenshot();
-    app.flow.frameCount += 1;
     return true;
 }
 
 // [SECTION] Menu frame
-
-// What the menus read of this frame's input.
-static MenuDevices MenuDevicesFrom(const App &app)
-{
-    const FrameInput &f = app.input.frame;
-    const InputDevices &pads = app.input.controls.devices;
-    MenuDevices d{};
-    d.focused = f.focused;
-    d.gamepad = InputIsGamepad();
-    d.windowWidth = (float)GetScreenWidth();
-    d.windowHeight = (float)GetScreenHeight();
-    d.mouse = f.mouse;
-    d.mousePressed = f.mousePressed[0];
-    d.mouseDown = f.mouseDown[0];
-    d.wheel = f.wheel;
-    d.keyPressed = f.keyPressed;
-    d.keyDown = f.keyDown;
-    d.keyRepeat = f.keyRepeat;
-    d.keyCount = INPUT_KEY_LIMIT;
-    d.padPressed = pads.pressed;
-    d.padRepeat = pads.repeat;
-    d.padCount = INPUT_PAD_BUTTONS;
-    return d;
-}
 
 // The screen under a menu: the last scene image with its HUD, or nothing.
 static void DrawBehindMenu(App &app)
@@ -301,26 +311,19 @@ static void DrawBehindMenu(App &app)
     else ClearBackground(BLACK);
 }
 
-// One menu frame: the run stands still while the menus take the input. True if the menus were
-// closed this frame, so a game frame with no time step follows.
-static bool MenuFrame(App &app, double now)
+// What a menu frame leaves for the window, the files and the sound: the run stood still while the
+// menus took the input.
+static void MenuFrameOut(App &app, LoopOutcome &out, double now)
 {
     AppPersistence &keep = app.persistence;
     Profile &profile = keep.profile;
-    Field &field = app.field;
+    const FieldMenuResult &r = out.menu;
     const FrameInput &f = app.input.frame;
 
-    MenuInput in = MenuReadInput(app.menu, MenuDevicesFrom(app));
-    uint32_t seed = app.dev ? app.dev->seed : (uint32_t)GetRandomValue(1, 2147483647);
-    FieldMenuResult r = FieldMenuStep(field, app.menu, profile, app.screens.pausedThisFrame, app.screens.menuVisible, in,
-                                      f.frameTime, seed);
-    int action = r.action;
-
-    // What the menus changed takes effect at once: the window mode, the input device, the graphics.
+    // What the menus changed takes effect at once: the window mode and the graphics.
     if (r.changed.borderless && !DisplaySetBorderless(app.display, profile.borderless))
         profile.borderless = DisplayIsBorderless();
-    if (r.changed.gamepad) InputSetGamepad(profile.gamepad);
-    ApplyGraphics(profile, app.dev != nullptr);
+    ApplyGraphics(profile, app.options.developerMode);
     AppNoteProfile(app);
 
     // An erase is written at once over the file, its backup and its journal.
@@ -331,16 +334,12 @@ static bool MenuFrame(App &app, double now)
         if (ok) keep.saved = profile;
         AppNoteProfile(app);
     }
-    if (keep.enabled && keep.dirty && (action != MENU_ACTION_NONE || r.introJustSeen)) AppSaveProfile(app);
+    if (keep.enabled && keep.dirty && (r.action != MENU_ACTION_NONE || r.introJustSeen)) AppSaveProfile(app);
 
-    // The run falls silent under the menus; the quit dialog's music stays while the fade runs.
-    AudioSceneQuiet(field.audio);
-    AudioScenePublish(field.audio);
-    if (action == MENU_ACTION_QUIT) app.menu.dialog = MENU_DIALOG_QUIT;
-    AudioState sceneState{};
-    AudioSceneFillState(field.audio, sceneState);
-    AppPublishAudio(app, action == MENU_ACTION_CONTINUE ? &sceneState : nullptr);
-    if (action == MENU_ACTION_QUIT) ExitFadeStart(app.audio, now);
+    PostScene(out.posts);
+    out.posts = {};
+    AppPublishAudio(app, r.action == MENU_ACTION_CONTINUE ? &out.sceneState : nullptr);
+    if (r.action == MENU_ACTION_QUIT) ExitFadeStart(app.audio, now);
 
     if (app.screens.menuVisible) {
         DisplaySize size = DisplayRenderSize();
@@ -356,9 +355,7 @@ static bool MenuFrame(App &app, double now)
         EndDrawing();
         if (f.focused && f.keyPressed[KEY_F12]) LoopSaveScreenshot();
     }
-    return !app.screens.menuVisible;
 }
-
 
 // [SECTION] Screenshot
 
@@ -394,6 +391,7 @@ bool LoopSaveScreenshot()
 // One frame of the exit fade: what was on screen, the veil over it.
 static void ExitFadeFrame(App &app, double now)
 {
+    app.flow.drawnFrame = app.flow.tally.frameCount;
     BeginDrawing();
     if (app.screens.menuVisible) {
         DrawBehindMenu(app);
@@ -402,18 +400,18 @@ static void ExitFadeFrame(App &app, double now)
         LoopDrawGame(app);
     }
     ExitFadeDraw(app.audio, now);
-    if (app.dev) DevRunAfterDraw(app);
+    app.hooks.afterDraw(app);
     EndDrawing();
 }
 
 void LoopRun(App &app)
 {
-    while (true) {
-        if (app.dev && DevRunFinished(*app.dev, app.dev->iteration)) break;
-        if (app.dev) DevRunBeginFrame(app);
+    const AppHooks &hooks = app.hooks;
+    while (!hooks.finished(app)) {
+        hooks.beginFrame(app);
         FrameInputRead(app.input.frame);
-        // A developer run plays its script alone: the real keyboard and focus take no part.
-        if (app.dev) DevRunInput(app);
+        hooks.input(app);
+        app.flow.iterations++;
 
         // Closing the window fades picture and sound out over the frozen game, then the loop ends.
         double now = AppNow(app);
@@ -428,36 +426,33 @@ void LoopRun(App &app)
             continue;
         }
 
-        FieldControlsEvents events = FieldControlsObserve(app.input.controls, app.input.frame);
-        Profile &profile = app.persistence.profile;
-        if (events.modeChanged) profile.gamepad = InputIsGamepad();
-        if (events.cheatActivated) {
-            app.input.cheatShownUntil = now + 3.0;
-            AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, 0.7f, 1.2f);
-        }
-
         // F11: borderless fullscreen, kept in the profile when the switch succeeds.
+        Profile &profile = app.persistence.profile;
         if (app.input.frame.focused && app.input.frame.keyPressed[KEY_F11]) {
             bool wanted = !DisplayIsBorderless();
             if (DisplaySetBorderless(app.display, wanted)) profile.borderless = wanted;
         }
 
-        // The victory screen's way back, the pause key, or the run.
-        const FrameInput &f = app.input.frame;
-        FieldFlowChoice choice = FieldFlowChoose(app.field, app.input.controls, app.screens, f, DisplayLetterbox());
-        if (choice.cueGain > 0.0f) AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, choice.cueGain, 1.0f);
-        AppNoteProfile(app);
+        LoopOutcome out = LoopIterate(app.field, app.input.controls, app.screens, app.flow.tally, app.input.frame,
+                                      AppLoopView(app));
+        if (out.events.cheatActivated) {
+            app.input.cheatShownUntil = now + 3.0;
+            AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, 0.7f, 1.2f);
+        }
+        if (out.choice.cueGain > 0.0f) AudioPostCue(AUDIO_CUE_ACCEPT, 0.0f, out.choice.cueGain, 1.0f);
+        if (out.choice.menuFrame) MenuFrameOut(app, out, now);
+        if (out.stepped && !GameFrameOut(app, out)) break;
 
         // Autosave: a changed profile is written at most every 2 s.
         AppNoteProfile(app);
         if (app.persistence.enabled && app.persistence.dirty && now - app.persistence.lastSaveTime >= 2.0)
             AppSaveProfile(app);
-
-        if (choice.menuFrame) {
-            if (MenuFrame(app, now) && !GameFrame(app, true)) break;
-            continue;
-        }
-        if (!GameFrame(app, false)) break;
-        if (app.dev) DevRunAfterFrame(app);
+        if (out.stepped && !out.choice.menuFrame) hooks.afterFrame(app);
     }
+}
+
+int LoopRunGame(App &app)
+{
+    LoopRun(app);
+    return app.flow.tally.consistent ? 0 : 3;
 }

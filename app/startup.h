@@ -10,8 +10,15 @@ struct SceneShaderJob {
     void *context;       // hidden GLFW window whose context the worker uses; null on the main thread
 };
 
-// The process entry: reads the command line, runs the chosen mode, returns the exit status.
-int StartupMain(int argc, char **argv);
+struct App;
+
+// The application record of normal play, on the heap; null (one log line) without memory.
+App *StartupAllocate();
+// Frees the record; safe on null.
+void StartupFree(App *app);
+// Start-up, the frame loop (the record's `run` hook) and shutdown of one process: the exit
+// status. The record comes from StartupAllocate, its options and hooks set for the mode.
+int StartupRunGame(App &app);
 // Draws the loading screen once with a Russian message.
 void StartupDrawLoading(const char *message);
 // Compiles both scene-shader variants, on a hidden shared context if possible; false if the

@@ -4,7 +4,7 @@
 //   [SECTION] Loading screen
 //   [SECTION] Scene-shader preparation
 //   [SECTION] Game start-up and shutdown
-//   [SECTION] Entry
+//   [SECTION] Entry (the process entry itself is app/main.cpp)
 #include "app/startup.h"
 
 #include "app/app.h"
@@ -14,7 +14,6 @@
 #include "app/field_view.h"
 #include "app/frame_rules.h"
 #include "audio/audio.h"
-#include "dev/dev_modes.h"
 #include "frontend/menu_draw.h"
 #include "hud/eye_coins_draw.h"
 #include "hud/hud_draw.h"
@@ -171,7 +170,7 @@ static void StartupLog(int level, const char *format, va_list args)
 // A failed start: the status, after the last error line is shown where the log reaches no one.
 static int StartupFailed(const App &app, int status)
 {
-    PlatformShowStartupError(startupLastError[0] ? startupLastError : "Glorvent could not start.", app.developerMode);
+    PlatformShowStartupError(startupLastError[0] ? startupLastError : "Glorvent could not start.", app.options.developerMode);
     return status;
 }
 
@@ -192,10 +191,10 @@ static void StartupRelease(App &a)
     SceneShadersRelease(a.gpu.shaders);
 }
 
-// Start-up, the frame loop and shutdown of one process; `app` starts value-initialised.
-static int StartupRunGame(App &app)
+int StartupRunGame(App &app)
 {
-    app.flow.consistent = true;
+    app.flow.tally.consistent = true;
+    app.flow.tally.firstInconsistent = -1;
     FieldControlsReset(app.input.controls);
 
     SetTraceLogLevel(LOG_INFO);
@@ -219,19 +218,20 @@ static int StartupRunGame(App &app)
 
     SetWindowMinSize(960, 600);
     DisplayInit(app.display);
-    SetTargetFPS(app.developerMode ? 0 : 60);
+    SetTargetFPS(app.options.developerMode ? 0 : 60);
 
     // The profile: developer modes neither read nor write it, but the runs that test it.
     AppPersistence &keep = app.persistence;
     ProfileDefaults(keep.profile);
     keep.enabled = false;
-    bool ownProfile = !app.developerMode || (app.dev && app.dev->profileRun);
-    if (ownProfile && ProfileDefaultPath(keep.path, sizeof(keep.path))) {
-        ProfileLoadInfo info{};
-        ProfileLoad(keep.profile, keep.path, &info);
-        // A file that could not be read, or one from a newer game, is never overwritten.
-        keep.enabled = info.writable;
-        keep.saveFailed = !info.writable;
+    ProfileNotice notice = PROFILE_NOTICE_NONE;
+    if (app.options.ownProfile) {
+        // A file that could not be read, one from a newer game, or a folder another copy of the
+        // game holds is never written; the main menu says so from the first frame.
+        const char *path = ProfileDefaultPath(keep.path, sizeof(keep.path)) ? keep.path : nullptr;
+        ProfileOpenResult opened = ProfileOpen(keep.profile, path, keep.lock);
+        keep.enabled = opened.writable;
+        notice = opened.notice;
     }
     keep.saved = keep.profile;
 
@@ -250,14 +250,15 @@ static int StartupRunGame(App &app)
     }
 
     MenuInit(app.menu);
-    if (!AppMenusOn(app)) MenuShow(app.menu, MENU_SCREEN_PLAY);
+    app.menu.notice = notice;
+    if (!app.options.menusOn) MenuShow(app.menu, MENU_SCREEN_PLAY);
 
     // Sound: a missing device leaves the game silent, not broken.
     AudioPublisherReset(app.audio);
-    if (!app.developerMode) AudioInit((uint32_t)GetRandomValue(1, 2147483647));
+    if (!app.options.developerMode) AudioInit((uint32_t)GetRandomValue(1, 2147483647));
     AppPublishAudio(app, nullptr);
     // The window shows the game at once, before the long shader preparation.
-    if (!app.developerMode) {
+    if (!app.options.developerMode) {
         BeginDrawing();
         ClearBackground(BLACK);
         MenuDraw(app.menu, app.persistence.profile, &app.menuGraphics);
@@ -288,21 +289,22 @@ static int StartupRunGame(App &app)
         CloseWindow();
         return StartupFailed(app, 2);
     }
-    if (app.dev) {
-        int preset = app.dev->graphicsPreset;
+    if (app.options.graphicsPreset >= 0) {
+        int preset = app.options.graphicsPreset;
         SceneSetGraphicsQuality(SceneQuality{preset, preset, preset, preset});
     }
 
-    uint32_t seed = app.developerMode ? FIELD_DEVELOPER_SEED : (uint32_t)GetRandomValue(1, 2147483647);
-    app.field.loop.campaign = !app.developerMode;
+    uint32_t seed = app.options.fixedSeed != 0 ? app.options.fixedSeed : (uint32_t)GetRandomValue(1, 2147483647);
+    app.field.loop.campaign = !app.options.developerMode;
     FieldReset(app.field, seed, &keep.profile);
-    if (!FrameCameraBasisConsistent(app.field.camera)) app.flow.consistent = false;
+    LoopTallyReset(app.flow.tally, app.field);
     // The game opens on its main menu; most developer runs go straight into a run.
-    app.field.loop.runActive = !AppMenusOn(app);
+    bool menusOn = app.options.menusOn;
+    app.field.loop.runActive = !menusOn;
     app.screens.menu = &app.menu;
     app.screens.profile = &keep.profile;
-    app.screens.menusOn = AppMenusOn(app);
-    app.screens.menuVisible = AppMenusOn(app);
+    app.screens.menusOn = menusOn;
+    app.screens.menuVisible = menusOn;
 
     StartupDrawLoading("Подготовка поверхности...");
     if (!TerrainTexturesCreate(gpu.terrain) || !SoilCreate(app.field.soil)) {
@@ -345,20 +347,15 @@ static int StartupRunGame(App &app)
     TraceLog(LOG_INFO, "STARTUP: scene programs warmed up in %.3f seconds", GetTime() - warmStart);
     HideCursor();
 
-    int status;
-    if (app.dev) {
-        status = DevRunWindowed(app);
-    } else {
-        LoopRun(app);
-        status = app.flow.consistent ? 0 : 3;
-    }
+    int status = app.hooks.run(app);
     // What the run earned is kept: the last save before everything goes.
     FieldSyncProfile(app.field, keep.profile);
     if (keep.enabled && !ProfileSave(keep.profile, keep.path)) {
         TraceLog(LOG_ERROR, "Progress could not be saved: %s", keep.path);
         // A developer run over the profile has failed when its file was not written.
-        if (app.dev && status == 0) status = 1;
+        if (app.options.developerMode && status == 0) status = 1;
     }
+    PlatformLockRelease(keep.lock);
     StartupRelease(app);
     CloseWindow();
     return status;
@@ -366,27 +363,16 @@ static int StartupRunGame(App &app)
 
 // [SECTION] Entry
 
-int StartupMain(int argc, char **argv)
+App *StartupAllocate()
 {
-    AssetInstallHooks();
-    CommandLine command = CommandLineParse(argc, argv);
-    switch (command.kind) {
-    case COMMAND_LICENSES:
-        return AssetPrintLicenses();
-    case COMMAND_SELF_CHECK:
-        return DevRunSelfCheck(command);
-    case COMMAND_WINDOWED_DEV:
-    case COMMAND_GAME:
-        break;
-    }
-    // The application record is owned here for the whole run; too large for some main-thread stacks.
-    std::unique_ptr<App> app(new (std::nothrow) App());
+    // Too large for some main-thread stacks.
+    App *app = new (std::nothrow) App();
     if (!app) {
         TraceLog(LOG_ERROR, "STARTUP: out of memory for the application record");
-        return 2;
+        return nullptr;
     }
-    int status = 2;
-    if (command.kind != COMMAND_WINDOWED_DEV || DevConfigure(*app, command)) status = StartupRunGame(*app);
-    DevRunFree(*app);
-    return status;
+    AppSetPlay(*app);
+    return app;
 }
+
+void StartupFree(App *app) { delete app; }

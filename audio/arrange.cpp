@@ -57,6 +57,9 @@ static constexpr int FINALE_STEPS[8][5] = {{0, 3, 4, 8, 12}, {0, 6, 8, 12, 16}, 
 static constexpr int FINALE_TONES[8][5] = {{0, 1, 2, 3, 2}, {1, 2, 3, 2, 0}, {2, 3, 2, 1, 0}, {3, 2, 0, 0, 0},
                                            {0, 1, 2, 3, 0}, {1, 2, 3, 2, 0}, {2, 3, 2, 1, 2}, {3, 0, 0, 0, 0}};
 
+// The battle kick's frequency: the rock kick's body settles at 0.42 of it plus 43 Hz (70 Hz).
+static constexpr float BATTLE_KICK_HZ = 64.0f;
+
 // The second guitar sits 0.045 semitone sharp: 2^(0.045 / 12).
 static constexpr float GUITAR_DETUNE = 1.0026027f;
 
@@ -98,6 +101,8 @@ struct StepFrame {
     float bosses;        // the boss layer's weight S, the divisor of the lines it thins out
     float comic;         // comic context weight
     float finale;        // finale amount: smoothed finale x P
+    float lead;          // where the weight of the arrangement now starting notes is heading
+    bool finaleEntry;    // the finale begins at this step
 };
 
 // Weight the renderer gives a voice of these layer tags; a note below the gain threshold after
@@ -108,8 +113,12 @@ static float LayerWeight(const StepFrame &f, uint8_t layer)
     return (1.0f - f.comic) * (layer & SYNTH_LAYER_FINALE ? f.finale : 1.0f - f.finale);
 }
 
-// Humanises the gain, cuts the length at the end of the bar and starts one music voice; false
-// when the note is too quiet or no voice is free.
+// Humanises the gain, cuts the written length at the end of the bar and starts one music voice;
+// false when the note is too quiet or no voice is free. A note of a slow-releasing timbre (horn,
+// choir, strings, guitars, pads) held to the bar line by the arrangement the music is heading for
+// is tied over it: still whole when the next bar comes in over it, then its release, so no bar
+// starts from silence. Short releases stay inside the bar, and an arrangement fading out lets its
+// notes end at the line, which keeps every crossfade of two arrangements within the music voices.
 static bool Note(StepFrame &f, int timbre, float hz, float seconds, float gain, float pan, float tone, float glide,
                  float send, uint8_t layer = 0)
 {
@@ -117,12 +126,35 @@ static bool Note(StepFrame &f, int timbre, float hz, float seconds, float gain, 
     gain *= 0.94f + 0.06f * r;
     if (!(gain * LayerWeight(f, layer) >= ARRANGE_MIN_GAIN)) return false;
     float rest = (float)(SCORE_STEPS - f.step) * f.sixteenth;
-    if (seconds > rest) seconds = rest;
-    SynthNote note{timbre, hz, seconds, gain, pan, tone, glide, send, layer};
+    uint8_t tied = 0;
+    if (seconds >= rest) {
+        seconds = rest;
+        int release = SynthTimbreRelease(timbre);
+        if (f.lead > ARRANGE_TIE_WEIGHT && release > ARRANGE_SHORT_RELEASE) {
+            seconds = ARRANGE_TIE_SLACK * rest + (float)release / (float)AUDIO_SAMPLE_RATE;
+            tied = 1;
+        }
+    }
+    SynthNote note{timbre, hz, seconds, gain, pan, tone, glide, send, layer, tied};
     return SynthStartVoice(f.s, SYNTH_POOL_MUSIC, note, false);
 }
 
+// The bar line: every tied note sounds its release from here.
+static void EndTies(Synth &s)
+{
+    for (SynthVoice &v : s.music) {
+        if (!v.active || !v.tied) continue;
+        v.tied = 0;
+        if (v.length - v.elapsed > v.release) v.length = v.elapsed + v.release;
+    }
+}
+
 static float Hz(int note) { return ScoreNoteHz(note); }
+
+// The octave below `note` for a bass line, unless that falls under the lowest bass note: the
+// roots already lie low, and an octave under them is felt more than heard and lost on small
+// speakers, so such a bass plays the note itself.
+static int OctaveBelow(int note) { return note - 12 >= ARRANGE_LOWEST_BASS ? note - 12 : note; }
 
 // A kick raises the bed's duck; a weaker kick never cuts a stronger one short.
 static void KickDuck(Synth &s, float level)
@@ -132,11 +164,13 @@ static void KickDuck(Synth &s, float level)
 
 // [SECTION] Pad bed
 
-// The new bank takes the bar's pad; a note held over keeps its oscillator's phase.
+// The new bank takes the bar's pad; a note held over keeps its oscillator's phase, and both of
+// its oscillators are marked held (the renderer crossfades them as one sound).
 static void PadChange(Synth &s, const ScoreBar &bar)
 {
     SynthPadBed &pad = s.pad;
     int old = pad.bank, next = 1 - pad.bank;
+    for (uint8_t &h : pad.held) h = 0;
     for (int j = 0; j < 3; ++j) {
         int o = next * 3 + j;
         pad.frequency[o] = ScoreNoteHz(bar.pad[j]);
@@ -144,6 +178,7 @@ static void PadChange(Synth &s, const ScoreBar &bar)
             if (std::fabs(pad.frequency[old * 3 + k] - pad.frequency[o]) < 0.01f) {
                 pad.phase[o] = pad.phase[old * 3 + k];
                 pad.vibrato[o] = pad.vibrato[old * 3 + k];
+                pad.held[o] = pad.held[old * 3 + k] = 1;
                 break;
             }
         }
@@ -195,7 +230,7 @@ static void MenuArrangement(StepFrame &f)
     // The erase dialog's own heartbeat level is taken back out: it keeps the bed without a pulse.
     if (E > 0.2f && (st == 1 || st == 9)) {
         float pulse = E - s.contextWeight[AUDIO_CONTEXT_ERASE_DIALOG];
-        Note(f, 2, Hz(bar.root - 12), 0.24f, 0.075f * (pulse > 0.0f ? pulse : 0.0f) * M, 0.0f, 0.3f, 1.0f, 0.02f);
+        Note(f, 2, Hz(OctaveBelow(bar.root)), 0.24f, 0.075f * (pulse > 0.0f ? pulse : 0.0f) * M, 0.0f, 0.3f, 1.0f, 0.02f);
         if (st == 9) Note(f, 4, Hz(bar.root + 25), 1.7f * f.beat, 0.027f * E * M, 0.0f, 0.4f, 1.0f, 0.3f);
     }
 }
@@ -219,14 +254,16 @@ static void BattleRock(StepFrame &f)
     const int *riff = RIFFS[RiffRow(s.score, bar, f.barIndex)];
     auto hit = [&](int step) { return riff[step] >= 0 || (d > 0.65f && (step == 7 || step == 15)); };
 
-    // Riff: a double-tracked power chord with a bass guitar an octave below.
+    // Riff: a double-tracked power chord over a bass guitar.
     if (hit(st) && (L < 0.55f || st == 0 || st == 8)) {
         int tone = riff[st] >= 0 ? riff[st] : 0;
-        bool sustained = st == 0 || st == 8 || tone == 1 || tone == 2;
+        int next = st + 1;
+        while (next < SCORE_STEPS && !hit(next)) ++next;
+        // The bar's last hit rings into the next downbeat instead of leaving a gap before it.
+        bool last = next == SCORE_STEPS && SCORE_STEPS - st <= 3;
+        bool sustained = st == 0 || st == 8 || tone == 1 || tone == 2 || last;
         float seconds = 0.82f * f.sixteenth;
         if (sustained) {
-            int next = st + 1;
-            while (next < SCORE_STEPS && !hit(next)) ++next;
             int steps = next - st < 3 ? next - st : 3;
             seconds = (float)steps * f.sixteenth;
         }
@@ -235,17 +272,21 @@ static void BattleRock(StepFrame &f)
         float colour = sustained ? 1.06f : 0.42f;
         float hz = Hz(bar.root + bar.intervals[tone]);
         Note(f, 13, hz, seconds, gain, -0.25f, colour, 1.0f, 0.06f);
-        Note(f, 13, hz * GUITAR_DETUNE, 0.94f * seconds, 0.87f * gain, 0.25f, colour, 1.0f, 0.06f);
-        Note(f, 15, Hz(bar.root - 12 + (tone == 2 ? bar.intervals[2] : 0)), seconds, (sustained ? 0.205f : 0.16f) * G,
+        // The double stops a little early, except into the next bar, which both carry.
+        Note(f, 13, hz * GUITAR_DETUNE, (last ? 1.0f : 0.94f) * seconds, 0.87f * gain, 0.25f, colour, 1.0f, 0.06f);
+        Note(f, 15, Hz(OctaveBelow(bar.root) + (tone == 2 ? bar.intervals[2] : 0)), seconds, (sustained ? 0.205f : 0.16f) * G,
              0.0f, 0.5f, 1.0f, 0.03f);
     }
 
     // Drums: kicks, a snare and a ringing tom on the backbeat, a high bell, fills.
     bool kick = st == 0 || st == 8 ||
                 (L < 0.6f && (st == 6 || st == 11 || (d > 0.5f && (st == 3 || (f.odd && st == 14)))));
-    if (kick && Note(f, 0, 176.0f, 0.29f, 0.31f * R, 0.0f, 0.4f, 0.33f, 0.04f)) KickDuck(f.s, 0.43f * R);
+    // The rock kick: its body sits near 70 Hz with a bite above, where the thump's body would
+    // settle at 42 Hz, under what most speakers play.
+    if (kick && Note(f, 22, BATTLE_KICK_HZ, 0.29f, 0.31f * R, 0.0f, 0.4f, 1.0f, 0.04f)) KickDuck(f.s, 0.43f * R);
     if ((st == 4 || st == 12) && L < 0.65f) {
-        Note(f, 16, Hz(50), 0.22f, 0.26f * R, 0.05f, 0.6f, 1.0f, 0.1f);
+        // The snare's brass stab is tuned to the key's tonic (D3 in D minor).
+        Note(f, 16, Hz(s.score.key + 12), 0.22f, 0.26f * R, 0.05f, 0.6f, 1.0f, 0.1f);
         Note(f, 17, Hz(bar.root + 7), 0.4f, 0.085f * R, -0.1f, 0.5f, 1.0f, 0.2f);
     }
     if ((st == 2 || st == 10) && d > 0.28f && L < 0.6f)
@@ -333,7 +374,8 @@ static void ComicTheme(StepFrame &f)
     const uint8_t tag = SYNTH_LAYER_COMIC;
     if (st % 8 == 0) {
         static constexpr float PANS[3] = {-0.23f, 0.0f, 0.23f};
-        for (int j = 0; j < 3; ++j) Note(f, 23, Hz(K + chord[j]), 1.94f * f.beat, 0.04f, PANS[j], 0.5f, 1.0f, 0.3f, tag);
+        // Each chord holds until the next one, at the half bar or over the bar line.
+        for (int j = 0; j < 3; ++j) Note(f, 23, Hz(K + chord[j]), 8.0f * f.sixteenth, 0.04f, PANS[j], 0.5f, 1.0f, 0.3f, tag);
         Note(f, 2, Hz(K + COMIC_BASS[cb]), 1.75f * f.beat, 0.108f, 0.0f, 0.35f, 1.0f, 0.05f, tag);
         Note(f, 0, 108.0f, 0.24f, 0.078f, 0.0f, 0.38f, 0.4f, 0.03f, tag);
     }
@@ -357,9 +399,13 @@ static void ComicTheme(StepFrame &f)
 
 int ArrangeFinaleBar(const Synth &s, uint64_t bar)
 {
-    if (!s.finaleRunning || bar < s.finaleStartBar) return 0;
+    if (!s.finaleRunning) return 0;
+    // The rest of the bar the launch fell in closes on the tonic, as the progression's last bar.
+    if (bar < s.finaleStartBar) return 7;
     return (int)((bar - s.finaleStartBar) % 8u);
 }
+
+int ArrangeFinaleRoot(int finaleBar) { return FINALE_ROOTS[finaleBar & 7]; }
 
 static void VictoryFinale(StepFrame &f)
 {
@@ -372,18 +418,22 @@ static void VictoryFinale(StepFrame &f)
     for (int i = 0; i < 5 && FINALE_STEPS[fb][i] < SCORE_STEPS; ++i) {
         if (FINALE_STEPS[fb][i] != st) continue;
         int next = i < 4 ? FINALE_STEPS[fb][i + 1] : SCORE_STEPS;
-        float seconds = 0.96f * (float)(next - st) * f.sixteenth;
+        // Detached inside the bar; the bar's last note holds over the line into the next bar.
+        float seconds = (next == SCORE_STEPS ? 1.0f : 0.96f) * (float)(next - st) * f.sixteenth;
         int note = root + 24 + tones[FINALE_TONES[fb][i]];
         Note(f, 18, Hz(note), seconds, 0.105f, -0.07f, 0.86f, 1.0f, 0.22f, tag);
         if (st == 0 || st == 8) Note(f, 8, Hz(note + 12), seconds, 0.03f, 0.07f, 0.5f, 1.0f, 0.25f, tag);
     }
-    if (st == 0) {
+    // A launch inside a bar enters on the tonic chord, horn and choir, held into the first whole bar.
+    const bool entry = f.finaleEntry && st != 0;
+    if (st == 0 || entry) {
         static constexpr float PANS[3] = {-0.2f, 0.0f, 0.2f};
         const int triad[3] = {0, tones[1], 7};
-        for (int j = 0; j < 3; ++j) Note(f, 20, Hz(root + 12 + triad[j]), 3.78f * f.beat, 0.04f, PANS[j], 0.5f, 1.0f, 0.3f, tag);
-        Note(f, 21, Hz(root), 1.4f, 0.125f, 0.0f, 0.5f, 1.0f, 0.25f, tag);
+        for (int j = 0; j < 3; ++j) Note(f, 20, Hz(root + 12 + triad[j]), 4.0f * f.beat, 0.04f, PANS[j], 0.5f, 1.0f, 0.3f, tag);
+        if (entry) Note(f, 18, Hz(root + 24), 4.0f * f.beat, 0.105f, -0.07f, 0.86f, 1.0f, 0.22f, tag);
+        else Note(f, 21, Hz(root), 1.4f, 0.125f, 0.0f, 0.5f, 1.0f, 0.25f, tag);
     }
-    if (st == 0 || st == 8) Note(f, 2, Hz(root - 12), 1.85f * f.beat, 0.137f, 0.0f, 0.35f, 1.0f, 0.05f, tag);
+    if (st == 0 || st == 8) Note(f, 2, Hz(OctaveBelow(root)), 1.85f * f.beat, 0.137f, 0.0f, 0.35f, 1.0f, 0.05f, tag);
     if (st % 4 == 2) Note(f, 19, Hz(root + 12 + (st % 8 == 2 ? tones[1] : 7)), 0.48f * f.beat, 0.059f, -0.12f, 0.5f, 1.0f, 0.2f, tag);
     if (st == 8) Note(f, 12, Hz(root + 19), 0.19f, 0.056f, 0.06f, 0.6f, 1.0f, 0.15f, tag);
 }
@@ -399,13 +449,16 @@ void ArrangeStep(Synth &s)
     const int barIndex = (int)(absoluteBar % SCORE_BARS);
     const ScoreBar &bar = ScoreBarAt(s.score, barIndex);
 
+    if (step == 0) EndTies(s);
     if (step == 0 && counter != 0) PadChange(s, bar);
 
-    // The finale counts its bars from the one in which it began; it starts over after a return
-    // to silence (a new run's launch).
+    // The finale counts its bars from the first whole bar after it began, so that bar is the
+    // tonic; it starts over after a return to silence (a new run's launch).
+    bool entry = false;
     if (s.finale > 0.0f && !s.finaleRunning) {
         s.finaleRunning = true;
-        s.finaleStartBar = absoluteBar;
+        s.finaleStartBar = absoluteBar + (step > 0 ? 1u : 0u);
+        entry = true;
     } else if (s.finale <= 0.0f) {
         s.finaleRunning = false;
     }
@@ -414,17 +467,32 @@ void ArrangeStep(Synth &s)
     const float play = s.contextWeight[AUDIO_CONTEXT_PLAY];
     StepFrame f{s, bar, step, barIndex, (barIndex & 1) != 0, 15.0f / tempo, 60.0f / tempo, play, 1.0f - play,
                 s.danger, s.crowd, s.bossLayer, 1.1f * s.bossLayer * play, s.contextWeight[AUDIO_CONTEXT_COMIC],
-                s.finale * play};
+                s.finale * play, 0.0f, entry};
 
+    // Each arrangement's share of what will be heard once the published state has arrived: in a
+    // crossfade only the arrangement the music is heading for ties its notes over the bar line.
+    const AudioState &p = s.published;
+    const float toPlay = p.context == AUDIO_CONTEXT_PLAY ? 1.0f : 0.0f;
+    const float toComic = p.context == AUDIO_CONTEXT_COMIC ? 1.0f : 0.0f;
+    const float toFinale = p.finale * toPlay;
+    const float toBoss = ClampSafe(4.0f * (p.bossPresence[0] + p.bossPresence[1] + p.bossPresence[2]), 0.0f, 1.0f) * toPlay;
+    const float toRest = (1.0f - toComic) * (1.0f - toFinale);
     if (f.comic > ARRANGE_SOLO_WEIGHT) {
+        f.lead = toComic;
         ComicTheme(f);
     } else if (f.finale > ARRANGE_SOLO_WEIGHT) {
+        f.lead = toFinale;
         VictoryFinale(f);
     } else {
+        f.lead = (1.0f - toPlay) * toRest;
         MenuArrangement(f);
+        f.lead = (toPlay - 0.82f * toBoss) * toRest;
         BattleRock(f);
+        f.lead = toBoss * toRest;
         BossLayer(f);
+        f.lead = (1.0f - toComic) * toFinale;
         if (f.finale > 0.0f) VictoryFinale(f);
+        f.lead = toComic;
         ComicTheme(f);
     }
 }

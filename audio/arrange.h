@@ -48,6 +48,16 @@ constexpr float ARRANGE_CONTEXTS[AUDIO_CONTEXT_COUNT][ARRANGE_COLUMNS] = {
 constexpr float ARRANGE_SOLO_WEIGHT = 0.985f;
 // Quieter notes start no voice.
 constexpr float ARRANGE_MIN_GAIN = 0.002f;
+// A note of a timbre whose release is longer than ARRANGE_SHORT_RELEASE samples (the timbres'
+// default), held to the bar line by the arrangement the music is heading for (its weight under
+// the published state above ARRANGE_TIE_WEIGHT), is tied over the line: it sounds on until the next bar begins, however the
+// tempo moved meanwhile, and then its release. Its voice is started ARRANGE_TIE_SLACK times the
+// rest of the bar long, so a slowing tempo cannot end it before the line.
+constexpr int ARRANGE_SHORT_RELEASE = 863;
+constexpr float ARRANGE_TIE_WEIGHT = 0.5f;
+constexpr float ARRANGE_TIE_SLACK = 2.0f;
+// The lowest note a bass line plays an octave below its root (MIDI 31, G1, 49 Hz).
+constexpr int ARRANGE_LOWEST_BASS = 31;
 // Boss motifs sound only for presences above this.
 constexpr float ARRANGE_BOSS_MOTIF = 0.01f;
 
@@ -59,5 +69,9 @@ void ArrangeBlendContexts(const float weight[AUDIO_CONTEXT_COUNT], float danger,
 // each by its weight. Nothing during the exit fade.
 void ArrangeStep(Synth &synth);
 // The bar of the finale's own eight-bar progression at absolute bar `bar` (step counter / 16),
-// counted from the bar in which the finale began; 0 when no finale runs.
+// counted from the first whole bar of the finale (a launch on the bar line counts that bar); the
+// rest of a bar the launch fell in plays as the progression's closing bar 7, on the tonic. 0 when
+// no finale runs.
 int ArrangeFinaleBar(const Synth &synth, uint64_t bar);
+// The finale's chord root at its own bar `finaleBar` (taken mod 8), in semitones over the key.
+int ArrangeFinaleRoot(int finaleBar);

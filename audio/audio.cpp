@@ -21,7 +21,7 @@ static void AudioStreamCallback(void *buffer, unsigned int frames)
 
 AudioState AudioStateSanitise(const AudioState &in)
 {
-    auto unit = [](float x) { return IsFinite(x) ? ClampSafe(x, 0.0f, 1.0f) : 0.0f; };
+    auto unit = [](float x) { return AudioSanitise(x, 0.0f, 1.0f, 0.0f); };
     AudioState s = in;
     if (s.context < 0 || s.context >= AUDIO_CONTEXT_COUNT) s.context = AUDIO_CONTEXT_MAIN_MENU;
     s.danger = unit(in.danger);
@@ -35,7 +35,7 @@ AudioState AudioStateSanitise(const AudioState &in)
     s.spare = 0;
     s.finale = unit(in.finale);
     s.rocketLevel = unit(in.rocketLevel);
-    s.rocketPan = IsFinite(in.rocketPan) ? ClampSafe(in.rocketPan, -1.0f, 1.0f) : 0.0f;
+    s.rocketPan = AudioSanitise(in.rocketPan, -1.0f, 1.0f, 0.0f);
     s.rocketDrive = unit(in.rocketDrive);
     return s;
 }

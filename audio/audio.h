@@ -46,9 +46,16 @@ static_assert(offsetof(AudioState, danger) == 4 && offsetof(AudioState, crowd) =
 static_assert(offsetof(AudioState, musicOn) == 32 && offsetof(AudioState, finale) == 36);
 static_assert(offsetof(AudioState, rocketDrive) == 48);
 
-// The state as the audio thread uses it: every non-finite float becomes 0, levels are kept in
-// 0..1 and the rocket pan in -1..1; a context id outside 0..9 becomes the main menu; the flag
-// bytes become 0 or 1.
+// A float crossing into the synthesiser: NaN becomes `nan`; anything else, the infinities
+// included, is kept in lo..hi like any other value out of range.
+inline float AudioSanitise(float x, float lo, float hi, float nan)
+{
+    return x != x ? nan : (x < lo ? lo : (x > hi ? hi : x));
+}
+
+// The state as the audio thread uses it: NaN becomes 0, levels are kept in 0..1 and the rocket
+// pan in -1..1 (an infinity goes to its end of the range); a context id outside 0..9 becomes the
+// main menu; the flag bytes become 0 or 1.
 AudioState AudioStateSanitise(const AudioState &state);
 // The exit fade's length as requested: NaN gives 1.2 s, and it is kept in 0.2..5 s.
 float AudioExitFadeSeconds(float seconds);

@@ -38,6 +38,6 @@ int AudioPublishFrame(AudioPublisher &publisher, const AudioPublishInput &input,
     if (!input.focused || publisher.exitStarted) return -1;
     int id = AudioPublishCueId(input.cueType);
     if (id < 0) return -1;
-    AudioPostCue(id, AudioPublishCuePan(input.pointerX, input.windowWidth), 0.68f, 1.0f);
+    AudioPostCue(id, AudioPublishCuePan(input.pointerX, input.windowWidth), AUDIO_PUBLISH_CUE_GAIN, 1.0f);
     return id;
 }

@@ -13,6 +13,9 @@ struct AudioPublisher {
     double exitStart;        // GetTime() seconds at which it began
 };
 
+// The gain of every interface cue: full, so that a click or a hover is heard over the menu music.
+constexpr float AUDIO_PUBLISH_CUE_GAIN = 1.0f;
+
 // Menu interface events, as the menus number them.
 enum AudioInterfaceEvent : uint32_t {
     AUDIO_EVENT_NONE = 0,

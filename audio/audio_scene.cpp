@@ -22,7 +22,6 @@
 // Float sums of 1/144 s refills land a hair short of a whole token; without this slack a budget
 // would refill one frame late at some rates and not at others.
 static constexpr float TOKEN_SLACK = 1e-4f;
-static constexpr float BOSS_PITCH[3] = {0.94f, 0.78f, 0.62f};
 static constexpr float COIN_SCALE[5] = {1.0f, 1.12246205f, 1.25992105f, 1.33483985f, 1.49830708f};
 
 // [SECTION] Curves and the cue queue
@@ -177,7 +176,7 @@ static void BossEvents(AudioScene &scene, const MudPool &pool, int i, bool match
 {
     const MudSlot &s = pool.slots[i];
     const CreatureMemory &m = scene.creatures[i];
-    float pitch = BOSS_PITCH[ClampInt(s.bossIndex, 0, 2)];
+    float pitch = AUDIO_SCENE_BOSS_PITCH[ClampInt(s.bossIndex, 0, 2)];
     float fade = AudioSceneBossAttenuation(ear.Distance(s.position));
     float pan = AUDIO_SCENE_BOSS_PAN * ear.Pan(s.position);
     auto cue = [&](int id, float gain, float pitchFactor) { Queue(scene, id, pan, gain * fade, pitch * pitchFactor); };
@@ -199,7 +198,8 @@ static void BossEvents(AudioScene &scene, const MudPool &pool, int i, bool match
     if (s.health < m.health - 0.001f) cue(AUDIO_CUE_BOSS_HURT, 0.59f, 1.0f);
     if (Entered(m, s, MUD_DASH_WINDUP) || Entered(m, s, MUD_KICK_WINDUP) || Entered(m, s, MUD_PUNCH_WINDUP))
         cue(AUDIO_CUE_BOSS_WINDUP, 0.64f, 1.0f);
-    else if (Entered(m, s, MUD_DASH)) cue(AUDIO_CUE_BOSS_DASH, 0.8f, 1.0f);
+    // The first boss's leap is a lunge at the player as much as its dash, and warns the same.
+    else if (Entered(m, s, MUD_DASH) || Entered(m, s, MUD_BOSS_LEAP)) cue(AUDIO_CUE_BOSS_DASH, 0.8f, 1.0f);
     else if (Entered(m, s, MUD_KICK_STRIKE)) cue(AUDIO_CUE_BOSS_KICK, 0.79f, 1.0f);
     else if (Entered(m, s, MUD_PUNCH_STRIKE)) cue(AUDIO_CUE_BOSS_PUNCH, 0.83f, 1.0f);
     else if (Entered(m, s, MUD_GRAB)) cue(AUDIO_CUE_BOSS_WINDUP, 0.47f, 0.91f);

@@ -39,6 +39,7 @@ constexpr float AUDIO_SCENE_MIN_CANDIDATE = 0.02f; // quieter creature events ar
 constexpr float AUDIO_SCENE_PAN_LIMIT = 0.72f;
 constexpr float AUDIO_SCENE_BOSS_PAN = 0.9f;       // boss cues: pan x this
 constexpr float AUDIO_SCENE_BOSS_HORIZON = 96.0f;  // metres: bosses are silent beyond
+constexpr float AUDIO_SCENE_BOSS_PITCH[3] = {0.94f, 0.78f, 0.62f};  // boss cues by form: the larger, the lower
 constexpr int AUDIO_SCENE_COIN_BACKLOG_MAX = 64;
 constexpr float AUDIO_SCENE_COIN_COOLDOWN = 0.095f;  // seconds between coin chimes
 
@@ -61,7 +62,7 @@ constexpr int AUDIO_CUE_PLAYER_REVIVE = 12;
 constexpr int AUDIO_CUE_COIN = 13;
 constexpr int AUDIO_CUE_BOSS_ARRIVAL = 14;
 constexpr int AUDIO_CUE_BOSS_WINDUP = 15;
-constexpr int AUDIO_CUE_BOSS_DASH = 16;
+constexpr int AUDIO_CUE_BOSS_DASH = 16;         // also the first boss's leap
 constexpr int AUDIO_CUE_BOSS_KICK = 17;
 constexpr int AUDIO_CUE_BOSS_PUNCH = 18;
 constexpr int AUDIO_CUE_BOSS_THROW = 19;

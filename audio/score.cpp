@@ -265,9 +265,10 @@ static void PlaceLead(Melody &m, ScoreBar &bar, int step, int degree, int maxGat
 
 // An answer of two steps at `step`, below and consonant with every lead note sounding then and
 // moving against the lead (`against` +2 when the lead rose, -2 when it fell); none if nothing fits.
-static void PlaceAnswer(Melody &m, ScoreBar &bar, int step, int against)
+// It keeps out of the lead's onsets unless `withLead`.
+static void PlaceAnswer(Melody &m, ScoreBar &bar, int step, int against, bool withLead)
 {
-    if (bar.lead[step] != SCORE_REST) return;
+    if (bar.lead[step] != SCORE_REST && !withLead) return;
     int gate = SCORE_STEPS - step < 2 ? SCORE_STEPS - step : 2;
     int best = -1, bestCost = 0;
     for (int n = SCORE_ANSWER_LOW; n <= SCORE_ANSWER_HIGH; ++n) {
@@ -308,7 +309,7 @@ static void ComposeMelody(Score &score, int motifIndex, int rhythmIndex, int con
             PlaceLead(m, bar, 0, half ? 4 : 2, 3);
             PlaceLead(m, bar, 6, half ? 6 : 1, 2);
             PlaceLead(m, bar, 10, 4, 4, !half);
-            answers[answerCount++] = 0;   // always yields to the lead note on the downbeat
+            answers[answerCount++] = 0;   // sounds with the lead's cadence note, a consonance below it
             answers[answerCount++] = 8;
         } else if (j % 2 == 1) {
             // The reply bar: three notes stepping down.
@@ -336,7 +337,7 @@ static void ComposeMelody(Score &score, int motifIndex, int rhythmIndex, int con
         }
         int barEnd = m.previousLead;
         int against = barEnd > m.previousBarEnd ? 2 : (barEnd < m.previousBarEnd ? -2 : 0);
-        for (int a = 0; a < answerCount; ++a) PlaceAnswer(m, bar, answers[a], against);
+        for (int a = 0; a < answerCount; ++a) PlaceAnswer(m, bar, answers[a], against, bar.cadence && answers[a] == 0);
         m.previousBarEnd = barEnd;
     }
 }
@@ -356,7 +357,10 @@ static void ComposeAccompaniment(Score &score, int pattern, int alternate)
             if (b % 2 == 1) bar.bass[14] = fifth;
         }
         for (int step = 1; step < SCORE_STEPS; step += 2) {
-            if (step == 7 || step == 15 || (bar.cadence && (step == 11 || step == 13))) continue;
+            if (bar.cadence && (step == 11 || step == 13)) continue;
+            // Steps 7 and 15 are ornaments that only the busier arrangements play: they follow
+            // the line but never move it, so the notes around them are the same with or without.
+            bool ornament = step == 7 || step == 15;
             int k = step / 2;
             int tone = ARPEGGIOS[pattern][bar.phrase == 2 ? 7 - k : k];
             int pc = Mod(bar.root + bar.intervals[tone], 12);
@@ -364,7 +368,7 @@ static void ComposeAccompaniment(Score &score, int pattern, int alternate)
             for (int n = SCORE_ARPEGGIO_LOW; n <= SCORE_ARPEGGIO_HIGH; ++n)
                 if (Mod(n, 12) == pc && (best < 0 || std::abs(n - previous) < std::abs(best - previous))) best = n;
             bar.arpeggio[step] = best;
-            previous = best;
+            if (!ornament) previous = best;
         }
     }
 }

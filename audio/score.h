@@ -32,8 +32,10 @@ struct ScoreBar {
     int32_t intervals[4];           // above the root: 0, third, fifth, seventh (or octave)
     int32_t pad[3];                 // the pad triad, low to high, each 45..74
     int32_t lead[SCORE_STEPS];      // lead note starting at each step, or SCORE_REST; 64..86
-    int32_t answer[SCORE_STEPS];    // answer note starting at each step, or SCORE_REST; 50..70
-    int32_t arpeggio[SCORE_STEPS];  // arpeggio note per step, or SCORE_REST; 62..84
+    int32_t answer[SCORE_STEPS];    // answer note starting at each step, or SCORE_REST; 50..70; it
+                                    // starts with a lead note only on a cadence's downbeat
+    int32_t arpeggio[SCORE_STEPS];  // arpeggio note per odd step (not 11 and 13 of a cadence), or
+                                    // SCORE_REST; 62..84; those of 7 and 15 are ornaments
     int32_t bass[SCORE_STEPS];      // bass note per step, or SCORE_REST
     uint8_t leadGate[SCORE_STEPS];  // steps each lead note lasts
     uint8_t answerGate[SCORE_STEPS];

@@ -77,7 +77,8 @@ struct CueRecipe {
 };
 
 static constexpr CueRecipe CUES[AUDIO_CUE_COUNT] = {
-    {false, false, 1, {{5, 940.0f, 0.072f, 0.095f, 0.6f, 0.62f, 0.14f}}},
+    // The hover, the shortest interface cue, at a level still heard over the menu music.
+    {false, false, 1, {{5, 940.0f, 0.072f, 0.125f, 0.6f, 0.62f, 0.14f}}},
     {true, false, 2, {{5, 690.0f, 0.15f, 0.12f, 0.7f, 1.4f, 0.2f}, {8, 1174.66f, 0.27f, 0.075f, 0.5f, 1.0f, 0.27f}}},
     {true, false, 2, {{5, 790.0f, 0.17f, 0.12f, 0.5f, 0.56f, 0.19f}, {4, 440.0f, 0.23f, 0.055f, 0.3f, 1.0f, 0.22f}}},
     {true, false, 1, {{3, 185.0f, 0.24f, 0.13f, 1.7f, 0.7f, 0.12f}}},
@@ -96,11 +97,18 @@ static constexpr CueRecipe CUES[AUDIO_CUE_COUNT] = {
     {false, false, 2, {{5, 760.0f, 0.105f, 0.085f, 0.45f, 1.7f, 0.16f}, {8, 1568.0f, 0.24f, 0.085f, 0.6f, 1.0f, 0.22f}}},
     {false, false, 3, {{7, 61.74f, 1.4f, 0.32f, 1.0f, 0.58f, 0.28f}, {3, 146.83f, 1.1f, 0.18f, 2.1f, 0.73f, 0.25f},
                        {9, 392.0f, 0.8f, 0.12f, 0.7f, 0.5f, 0.23f}}},
-    {true, true, 2, {{7, 64.0f, 0.62f, 0.2f, 1.0f, 1.85f, 0.19f}, {5, 205.0f, 0.44f, 0.105f, 0.9f, 1.5f, 0.18f}}},
-    {true, true, 2, {{7, 125.0f, 0.48f, 0.28f, 1.0f, 0.35f, 0.21f}, {6, 450.0f, 0.36f, 0.15f, 0.8f, 0.33f, 0.18f}}},
-    {true, true, 2, {{0, 160.0f, 0.37f, 0.29f, 0.5f, 0.31f, 0.11f}, {3, 245.0f, 0.29f, 0.17f, 1.3f, 0.54f, 0.17f}}},
-    {true, true, 2, {{0, 115.0f, 0.48f, 0.33f, 0.5f, 0.3f, 0.13f}, {7, 78.0f, 0.56f, 0.23f, 1.0f, 0.62f, 0.2f}}},
-    {true, true, 2, {{6, 120.0f, 0.38f, 0.24f, 0.7f, 2.4f, 0.2f}, {5, 290.0f, 0.23f, 0.12f, 0.6f, 0.57f, 0.22f}}},
+    // The boss's warnings (windup, dash and leap, kick, punch, throw) keep their weight below but
+    // speak above 200 Hz, where a laptop speaker plays them, even at the largest boss's lowered
+    // pitch: a rising breath, a falling breath and bell, a whoosh, a brass hit, a higher heave.
+    {true, true, 3, {{7, 64.0f, 0.62f, 0.1f, 1.0f, 1.85f, 0.19f}, {5, 290.0f, 0.44f, 0.105f, 0.9f, 1.5f, 0.18f},
+                     {6, 500.0f, 0.55f, 0.22f, 1.0f, 1.6f, 0.2f}}},
+    {true, true, 3, {{7, 125.0f, 0.48f, 0.14f, 1.0f, 0.35f, 0.21f}, {6, 700.0f, 0.36f, 0.22f, 0.8f, 0.5f, 0.18f},
+                     {3, 520.0f, 0.3f, 0.14f, 1.2f, 0.6f, 0.16f}}},
+    {true, true, 3, {{22, 160.0f, 0.37f, 0.08f, 0.5f, 1.0f, 0.11f}, {3, 440.0f, 0.29f, 0.22f, 1.3f, 0.75f, 0.17f},
+                     {6, 700.0f, 0.25f, 0.2f, 0.9f, 0.6f, 0.15f}}},
+    {true, true, 3, {{22, 115.0f, 0.48f, 0.09f, 0.5f, 1.0f, 0.13f}, {16, 392.0f, 0.3f, 0.24f, 1.0f, 0.8f, 0.15f},
+                     {6, 600.0f, 0.32f, 0.2f, 0.8f, 0.6f, 0.16f}}},
+    {true, true, 2, {{6, 240.0f, 0.38f, 0.24f, 0.7f, 2.0f, 0.2f}, {5, 440.0f, 0.23f, 0.12f, 0.6f, 0.7f, 0.22f}}},
     {false, false, 2, {{5, 178.0f, 0.21f, 0.17f, 1.2f, 0.34f, 0.15f}, {1, 108.0f, 0.17f, 0.12f, 1.0f, 0.5f, 0.12f}}},
     {false, false, 3, {{7, 72.0f, 1.3f, 0.32f, 1.0f, 0.34f, 0.27f}, {5, 240.0f, 0.75f, 0.2f, 1.0f, 0.25f, 0.23f},
                        {9, 165.0f, 0.95f, 0.15f, 0.8f, 0.38f, 0.25f}}},
@@ -122,13 +130,15 @@ static constexpr CueRecipe CUES[AUDIO_CUE_COUNT] = {
 };
 
 // Minimum samples between two soundings of the same cue id: hover 0.075 s, slider tick 0.06 s,
-// coin chime 0.025 s; every other id may sound again on any later sample.
+// coin chime 0.025 s, boss hurt 0.1 s (the blows of one strike land a frame or three apart and
+// are one hurt); every other id may sound again on any later sample.
 static int64_t CueInterval(int id)
 {
     switch (id) {
     case AUDIO_CUE_HOVER: return 3600;
     case AUDIO_CUE_TICK: return 2880;
     case 13: return 1200;
+    case 20: return 4800;
     default: return 1;
     }
 }
@@ -307,23 +317,24 @@ bool SynthStartVoice(Synth &s, SynthPool pool, const SynthNote &note, bool prior
     }
     const TimbreSpec &spec = TIMBRES[note.timbre];
     uint32_t &random = music ? s.musicRandom : s.effectRandom;
-    float seconds = IsFinite(note.seconds) ? ClampSafe(note.seconds, 0.025f, 5.0f) : 0.025f;
-    float frequency = IsFinite(note.frequency) ? ClampSafe(note.frequency, 24.0f, 10000.0f) : 440.0f;
-    float glide = IsFinite(note.glide) ? ClampSafe(note.glide, 0.025f, 8.0f) : 1.0f;
-    float tone = IsFinite(note.tone) ? ClampSafe(note.tone, 0.0f, 8.0f) : 0.0f;
-    float pan = IsFinite(note.pan) ? ClampSafe(note.pan, -1.0f, 1.0f) : 0.0f;
+    float seconds = AudioSanitise(note.seconds, 0.025f, 5.0f, 0.025f);
+    float frequency = AudioSanitise(note.frequency, 24.0f, 10000.0f, 440.0f);
+    float glide = AudioSanitise(note.glide, 0.025f, 8.0f, 1.0f);
+    float tone = AudioSanitise(note.tone, 0.0f, 8.0f, 0.0f);
+    float pan = AudioSanitise(note.pan, -1.0f, 1.0f, 0.0f);
 
     *v = SynthVoice{};
     v->active = true;
     v->timbre = (uint8_t)note.timbre;
     v->layer = music ? note.layer : 0;
+    v->tied = music ? note.tied : 0;
     v->length = (int32_t)(seconds * SAMPLE_RATE);
     v->attack = spec.attack;
     v->release = spec.release;
     v->frequency = frequency;
-    v->gain = IsFinite(note.gain) ? ClampSafe(note.gain, 0.0f, 1.0f) : 0.0f;
+    v->gain = AudioSanitise(note.gain, 0.0f, 1.0f, 0.0f);
     v->tone = tone;
-    v->send = IsFinite(note.send) ? ClampSafe(note.send, 0.0f, 1.0f) : 0.0f;
+    v->send = AudioSanitise(note.send, 0.0f, 1.0f, 0.0f);
     float endLevel = note.timbre == 13 && tone > 0.8f ? 0.11f : spec.endLevel;
     v->envelope = 1.0f;
     v->decay = std::pow(endLevel, 1.0f / (float)v->length);
@@ -352,6 +363,8 @@ int SynthActiveVoices(const Synth &s, SynthPool pool)
     for (int i = 0; i < SYNTH_MUSIC_VOICES; ++i) n += voices[i].active;
     return n;
 }
+
+int SynthTimbreRelease(int timbre) { return timbre >= 0 && timbre < SYNTH_TIMBRES ? TIMBRES[timbre].release : 0; }
 
 // [SECTION] Timbres
 
@@ -622,9 +635,9 @@ static void ApplyCue(Synth &s, const AudioCuePayload &cue)
         s.stats.cuesIgnored++;
         return;
     }
-    float pan = IsFinite(cue.pan) ? ClampSafe(cue.pan, -1.0f, 1.0f) : 0.0f;
-    float gain = IsFinite(cue.gain) ? ClampSafe(cue.gain, 0.0f, 1.0f) : 0.0f;
-    float pitch = IsFinite(cue.pitch) ? ClampSafe(cue.pitch, 0.5f, 2.0f) : 1.0f;
+    float pan = AudioSanitise(cue.pan, -1.0f, 1.0f, 0.0f);
+    float gain = AudioSanitise(cue.gain, 0.0f, 1.0f, 0.0f);
+    float pitch = AudioSanitise(cue.pitch, 0.5f, 2.0f, 1.0f);
     int64_t now = (int64_t)s.clock;
     if (gain < 0.0001f || (s.lastCue[id] >= 0 && now - s.lastCue[id] < CueInterval(id))) {
         s.stats.cuesIgnored++;
@@ -652,9 +665,9 @@ static void ApplySpatial(Synth &s, const AudioSpatialPayload &spatial)
 {
     if (spatial.slot < 0 || spatial.slot >= AUDIO_SPATIAL_SLOTS) return;
     SynthRoller &r = s.rollers[spatial.slot];
-    r.targetPan = IsFinite(spatial.pan) ? ClampSafe(spatial.pan, -1.0f, 1.0f) : 0.0f;
-    r.targetGain = IsFinite(spatial.gain) ? ClampSafe(spatial.gain, 0.0f, 1.0f) : 0.0f;
-    r.targetPitch = IsFinite(spatial.pitch) ? ClampSafe(spatial.pitch, 0.1f, 4.0f) : 1.0f;
+    r.targetPan = AudioSanitise(spatial.pan, -1.0f, 1.0f, 0.0f);
+    r.targetGain = AudioSanitise(spatial.gain, 0.0f, 1.0f, 0.0f);
+    r.targetPitch = AudioSanitise(spatial.pitch, 0.1f, 4.0f, 1.0f);
 }
 
 void SynthStartExitFade(Synth &s, uint32_t samples)
@@ -730,15 +743,19 @@ static void ControlTick(Synth &s)
     // Values the span renderer holds constant until the next tick.
     s.comicWeight = s.contextWeight[AUDIO_CONTEXT_COMIC];
     s.finaleAmount = s.finale * play;
-    s.musicGain = (3.9f - (1.05f * s.danger + 0.8f) * play) * (1.0f - 0.2f * play) * (1.0f - s.duckSmooth);
+    s.musicGain = (3.9f - (1.05f * s.danger + 0.8f) * play) * (1.0f - SYNTH_PLAY_MUSIC_CUT * play) * (1.0f - s.duckSmooth);
     s.bedGain = s.contextBlend[ARRANGE_BED] * (1.0f - 0.58f * play) * (1.0f - s.finaleAmount) * (1.0f - s.comicWeight);
 }
 
 // [SECTION] Sequencer
 
 // One sixteenth note: the arrangement reads the counter, then the clock moves on.
-static void SequencerStep(Synth &s)
+static void SequencerStep(Synth &s, uint64_t clock)
 {
+    if (s.step % SCORE_STEPS == 0) {
+        s.stats.barClock = clock;
+        s.stats.bars++;
+    }
     ArrangeStep(s);
     s.step++;
 }
@@ -765,9 +782,22 @@ static void RenderPad(Synth &s, Buses &b, int from, int to)
 {
     SynthPadBed &pad = s.pad;
     const float *t = s.sine;
+    // Bank levels: a note held over is one sound in two oscillators of the same phase, crossfaded
+    // linearly; a note that changes crossfades at constant power, so the chord change does not
+    // sag in the middle (two different notes at half level each carry half the power).
+    float bankLevel[6];
+    const float in = pad.bankLevel[pad.bank];
+    for (int o = 0; o < 6; ++o) {
+        bool current = o / 3 == pad.bank;
+        if (pad.held[o]) bankLevel[o] = pad.bankLevel[o / 3];
+        else bankLevel[o] = current ? Sine(t, 0.25f * in) : Sine(t, 0.25f * in + 0.25f);
+    }
     for (int i = from; i < to; ++i) {
         float pf = b.fadePitch[i];
-        float gain = s.bedGain * (1.0f - 0.55f * pad.kickDuck);
+        // A kick's duck comes in over about a millisecond: a step in the bed's gain clicks.
+        pad.duck += (pad.kickDuck - pad.duck) * 0.02f;
+        if (pad.duck < 1e-9f) pad.duck = 0.0f;
+        float gain = s.bedGain * (1.0f - 0.55f * pad.duck);
         pad.kickDuck *= 0.99967f;
         if (pad.kickDuck < 1e-9f) pad.kickDuck = 0.0f;
         float l = 0.0f, r = 0.0f;
@@ -775,7 +805,7 @@ static void RenderPad(Synth &s, Buses &b, int from, int to)
             float v = Sine01(t, pad.vibrato[o]);
             float p = pad.phase[o];
             float y = 0.14f * Sine(t, 3.0f * p + 0.02f * v) + Sine(t, p + 0.045f * v) + 0.055f * Sine(t, 2.0f * p + 0.04f * v);
-            float level = pad.bankLevel[o / 3] * 0.017f * (1.0f + 0.08f * v);
+            float level = bankLevel[o] * 0.017f * (1.0f + 0.08f * v);
             l += y * level * PAD_PAN[o % 3][0];
             r += y * level * PAD_PAN[o % 3][1];
             pad.phase[o] = Advance(p, pad.frequency[o] * pf * INV_SAMPLE_RATE);
@@ -883,6 +913,8 @@ static inline float Flush(float x, float limit) { return std::fabs(x) < limit ? 
 // Reverbs, mix, DC blocker, limiter, focus gate and fade, written to `out`.
 static void MasterChain(Synth &s, const Buses &b, float *out, int n)
 {
+    const float effectsMaster = s.solo == SYNTH_SOLO_MUSIC ? 0.0f : s.effectsMaster * SYNTH_EFFECTS_GAIN;
+    const float musicMaster = s.solo == SYNTH_SOLO_EFFECTS ? 0.0f : s.musicMaster;
     for (int i = 0; i < n; ++i) {
         int hw = s.hallWrite;
         float hallReadL = s.hallL[(hw - 13441) & (SYNTH_HALL_LENGTH - 1)];
@@ -903,10 +935,10 @@ static void MasterChain(Synth &s, const Buses &b, float *out, int n)
         s.roomWrite = (rw + 1) & (SYNTH_ROOM_LENGTH - 1);
 
         float mix[2];
-        mix[0] = (0.22f * roomReadL + 0.045f * roomReadR + b.fxL[i]) * s.effectsMaster +
-                 s.musicMaster * (0.32f * hallReadL + 0.055f * hallReadR + b.musicL[i]) * s.musicGain;
-        mix[1] = (0.22f * roomReadR + 0.045f * roomReadL + b.fxR[i]) * s.effectsMaster +
-                 s.musicMaster * (0.32f * hallReadR + 0.055f * hallReadL + b.musicR[i]) * s.musicGain;
+        mix[0] = (0.22f * roomReadL + 0.045f * roomReadR + b.fxL[i]) * effectsMaster +
+                 musicMaster * (0.32f * hallReadL + 0.055f * hallReadR + b.musicL[i]) * s.musicGain;
+        mix[1] = (0.22f * roomReadR + 0.045f * roomReadL + b.fxR[i]) * effectsMaster +
+                 musicMaster * (0.32f * hallReadR + 0.055f * hallReadL + b.musicR[i]) * s.musicGain;
         if (!IsFinite(mix[0]) || !IsFinite(mix[1])) {
             ClearFeedback(s);
             mix[0] = mix[1] = 0.0f;
@@ -954,7 +986,7 @@ static void RenderSpan(Synth &s, float *out, int n)
         if (s.stepAccumulator >= 1.0) {
             s.stepAccumulator -= 1.0;
             RenderMusic(s, b, from, i);
-            SequencerStep(s);
+            SequencerStep(s, s.clock + (uint64_t)i);
             from = i;
         }
     }

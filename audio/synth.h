@@ -32,8 +32,17 @@ constexpr int SYNTH_CONTROL_PERIOD = 64;          // samples per control tick (7
 constexpr int SYNTH_HALL_LENGTH = 32768;
 constexpr int SYNTH_ROOM_LENGTH = 8192;
 constexpr uint32_t SYNTH_DEFAULT_SEED = 1831565813u;  // replaces a seed of 0
+// The effects bus against the music: at the default volumes the effects of a fight sit within a
+// few LU of its music instead of 9 to 12 LU under it.
+constexpr float SYNTH_EFFECTS_GAIN = 2.0f;
+// Share of the music gain taken away in play, where the effects carry the fight.
+constexpr float SYNTH_PLAY_MUSIC_CUT = 0.32f;
 
 enum SynthPool : uint8_t { SYNTH_POOL_MUSIC, SYNTH_POOL_EFFECTS };
+
+// Which buses reach the output. The game always plays the whole mix; offline measurements render
+// the music and the effects apart from the same commands.
+enum SynthSolo : uint8_t { SYNTH_SOLO_MIX, SYNTH_SOLO_MUSIC, SYNTH_SOLO_EFFECTS };
 
 // Layer tags of a music voice (set by the arrangement).
 constexpr uint8_t SYNTH_LAYER_FINALE = 1;
@@ -50,12 +59,14 @@ struct SynthNote {
     float glide;       // final / initial frequency, kept in 0.025..8
     float send;        // reverb send
     uint8_t layer;     // SYNTH_LAYER_* bits (music voices only)
+    uint8_t tied = 0;  // held over the bar line: the next bar's start cuts it to its release
 };
 
 struct SynthVoice {
     bool active;
     uint8_t timbre;
     uint8_t layer;
+    uint8_t tied;          // ends at the next bar line, with its release after it
     int32_t elapsed;       // samples rendered
     int32_t length;        // samples in all
     int32_t attack;        // samples of the fade-in
@@ -97,9 +108,11 @@ struct SynthPadBed {
     float phase[6];
     float vibrato[6];
     float frequency[6];
-    float bankLevel[2];
+    float bankLevel[2];    // crossfade position of each bank, 0..1 (they glide in step, adding to 1)
+    uint8_t held[6];       // the oscillator's note is held over the last bank change (same in both)
     int bank;              // 0 or 1: the bank fading in
     float kickDuck;        // set by kicks, decays per sample
+    float duck;            // kickDuck as the bed's gain follows it (within a millisecond)
 };
 
 // Diagnostics of the audio thread; read only offline.
@@ -113,6 +126,8 @@ struct SynthStats {
     uint32_t nonFiniteResets;    // a non-finite sample reached the master chain
     uint32_t perTimbre[SYNTH_TIMBRES];
     uint64_t musicHash;          // FNV-1a over started music notes: timbre, mHz, length
+    uint64_t barClock;           // sample at which the latest bar began (its step 0 played)
+    uint32_t bars;               // bars begun
 };
 
 struct Synth {
@@ -128,8 +143,8 @@ struct Synth {
     double stepAccumulator;
     float tempo;                     // beats per minute
     Score score;                     // composed from the seed at reset, read-only afterwards
-    bool finaleRunning;              // the smoothed finale has been above 0 since finaleStartBar
-    uint64_t finaleStartBar;         // step counter / 16 when the finale began
+    bool finaleRunning;              // the smoothed finale has been above 0 since it began
+    uint64_t finaleStartBar;         // the finale's first whole bar (step counter / 16)
 
     uint32_t musicRandom, effectRandom;
     float sine[SYNTH_SINE_SIZE + 1];
@@ -152,6 +167,7 @@ struct Synth {
     float comicWeight, finaleAmount; // per tick: layer weights of the music voices
     float dcIn[2], dcOut[2];
     float peak;
+    uint8_t solo;                    // SynthSolo; the mix unless an offline measurement asks
 
     // Exit fade, counted in samples.
     bool fadeActive;
@@ -181,5 +197,7 @@ bool SynthStartVoice(Synth &synth, SynthPool pool, const SynthNote &note, bool p
 void SynthRender(Synth &synth, float *out, uint32_t frames);
 // Voices sounding in a pool.
 int SynthActiveVoices(const Synth &synth, SynthPool pool);
+// Samples over which a voice of `timbre` fades out at its end; 0 for an unknown timbre.
+int SynthTimbreRelease(int timbre);
 // Table sine of a phase in cycles (any finite value: wrapped), linearly interpolated.
 float SynthSine(const Synth &synth, float phase);

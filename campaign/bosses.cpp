@@ -15,7 +15,7 @@
 
 const char *BossName(int form)
 {
-    static const char *const NAMES[BOSS_FORM_COUNT] = {"Босс-грязевик", "Босс-топтун", "Босс-голем"};
+    static const char *const NAMES[BOSS_FORM_COUNT] = {"Грязевой исполин", "Большой топтун", "Гигантский голем"};
     return NAMES[ClampInt(form, 0, BOSS_FORM_COUNT - 1)];
 }
 

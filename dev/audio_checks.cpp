@@ -10,6 +10,7 @@
 
 #include "audio/audio_scene.h"
 #include "dev/audio_scene_checks.h"
+#include "dev/dev_check.h"
 
 #include "audio/audio_publish.h"
 #include "audio/audio_wav.h"
@@ -127,20 +128,6 @@ void DevAudioSettleScene(AudioEngine &engine, DevAudioScene scene, float seconds
 
 namespace {
 
-struct Checks {
-    int passed = 0, failed = 0;
-    void Check(bool ok, const char *name, const char *detail = "")
-    {
-        std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", name, detail[0] ? ": " : "", detail);
-        (ok ? passed : failed)++;
-    }
-    int Finish() const
-    {
-        std::printf("%d passed, %d failed\n", passed, failed);
-        return failed == 0 ? 0 : 1;
-    }
-};
-
 // An engine of its own, created and released with the scope.
 struct Engine {
     std::unique_ptr<AudioEngine> e = std::make_unique<AudioEngine>();
@@ -218,17 +205,17 @@ std::vector<float> RenderReference(uint32_t seed, uint32_t block)
 
 int DevTestAudio()
 {
-    Checks c;
+    DevCheckTally c{};
     char detail[256];
 
     std::vector<float> b4096 = RenderReference(7u, 4096), b64 = RenderReference(7u, 64), b1 = RenderReference(7u, 1);
     uint64_t h4096 = HashSamples(b4096), h64 = HashSamples(b64), h1 = HashSamples(b1);
     std::snprintf(detail, sizeof detail, "hashes %016llx %016llx %016llx", (unsigned long long)h1, (unsigned long long)h64,
                   (unsigned long long)h4096);
-    c.Check(h1 == h64 && h64 == h4096, "blocks of 1, 64 and 4096 frames render identical samples", detail);
-    c.Check(HashSamples(RenderReference(7u, 512)) == h4096, "the same seed renders the same samples again");
-    c.Check(HashSamples(RenderReference(8u, 512)) != h4096, "another seed renders different effects");
-    c.Check(FiniteWithin(b4096), "reference output finite and within +-0.94");
+    DevCheckDetail(c, h1 == h64 && h64 == h4096, "blocks of 1, 64 and 4096 frames render identical samples", detail);
+    DevCheck(c, HashSamples(RenderReference(7u, 512)) == h4096, "the same seed renders the same samples again");
+    DevCheck(c, HashSamples(RenderReference(8u, 512)) != h4096, "another seed renders different effects");
+    DevCheck(c, FiniteWithin(b4096), "reference output finite and within +-0.94");
 
     {
         Engine engine(3u);
@@ -239,7 +226,7 @@ int DevTestAudio()
         }
         bool silent = true;
         for (float x : out) silent = silent && x == 0.0f;
-        c.Check(silent, "exactly silent before the first state, cues or not");
+        DevCheck(c, silent, "exactly silent before the first state, cues or not");
     }
 
     {
@@ -257,7 +244,7 @@ int DevTestAudio()
         for (size_t i = 2 * 57600; i < out.size(); ++i) zero = zero && out[i] == 0.0f;
         double start = Rms(out.data(), 2 * 4800);
         std::snprintf(detail, sizeof detail, "rms of its first 0.1 s %.4f", start);
-        c.Check(zero && start > 0.0, "exit fade ends in exact zero after 57 600 samples", detail);
+        DevCheckDetail(c, zero && start > 0.0, "exit fade ends in exact zero after 57 600 samples", detail);
     }
 
     {
@@ -282,7 +269,7 @@ int DevTestAudio()
                 AudioEngineProcess(e, out.data() + 2 * pos, 24000 - pos < 512 ? 24000 - pos : 512);
             ok = ok && FiniteWithin(out) && e.synth->stats.nonFiniteResets == 0;
         }
-        c.Check(ok, "NaN and infinities in every command field give finite output within +-0.94");
+        DevCheck(c, ok, "NaN and infinities in every command field give finite output within +-0.94");
     }
 
     {
@@ -302,7 +289,7 @@ int DevTestAudio()
         }
         std::snprintf(detail, sizeof detail, "%d cues queued, at most %d effect voices, %u voices dropped", accepted, most,
                       e.synth->stats.voicesDropped);
-        c.Check(accepted == 231 && most <= SYNTH_EFFECT_VOICES && bounded, "300 cues in one frame stay within the pools", detail);
+        DevCheckDetail(c, accepted == 231 && most <= SYNTH_EFFECT_VOICES && bounded, "300 cues in one frame stay within the pools", detail);
     }
 
     {
@@ -328,7 +315,7 @@ int DevTestAudio()
         for (uint32_t i = 0; i < n; ++i) ordered = ordered && AudioRingAt(*ring, first + i).words[0] == popped++;
         AudioRingRelease(*ring, first, n);
         std::snprintf(detail, sizeof detail, "counters %08x -> %08x, %u commands", start, ring->write.load(), pushed);
-        c.Check(ordered && popped == pushed && ring->write.load() < start, "ring wraps at 2^32 without losing or repeating", detail);
+        DevCheckDetail(c, ordered && popped == pushed && ring->write.load() < start, "ring wraps at 2^32 without losing or repeating", detail);
     }
 
     for (DevAudioScene scene : {DEV_AUDIO_DENSEST, DEV_AUDIO_WORST_CASE}) {
@@ -340,27 +327,27 @@ int DevTestAudio()
                       "%.1fx real time (cpu), worst 512-frame block %.3f ms cpu / %.3f ms wall of 10.667, %d+%d voices",
                       ratio, t.worstBlockCpuMs, t.worstBlockWallMs, SynthActiveVoices(*engine.e->synth, SYNTH_POOL_MUSIC),
                       SynthActiveVoices(*engine.e->synth, SYNTH_POOL_EFFECTS));
-        c.Check(ratio >= 1.0, scene == DEV_AUDIO_DENSEST ? "densest mix renders faster than real time"
-                                                         : "64-voice worst case renders faster than real time", detail);
+        DevCheckDetail(c, ratio >= 1.0, scene == DEV_AUDIO_DENSEST ? "densest mix renders faster than real time"
+                                                               : "64-voice worst case renders faster than real time", detail);
     }
-    return c.Finish();
+    return DevCheckFinish(c);
 }
 
 // [SECTION] --test-audio-ui
 
 int DevTestAudioUi()
 {
-    Checks c;
+    DevCheckTally c{};
     char detail[256];
 
     bool mapped = AudioPublishCueId(0) == -1 && AudioPublishCueId(7) == -1;
     for (uint32_t type = 1; type <= 6; ++type) mapped = mapped && AudioPublishCueId(type) == (int)type - 1;
-    c.Check(mapped, "menu cue types 1..6 sound cues 0..5, others nothing");
+    DevCheck(c, mapped, "menu cue types 1..6 sound cues 0..5, others nothing");
 
     float right = AudioPublishCuePan(1280.0f, 1280.0f), left = AudioPublishCuePan(0.0f, 1280.0f);
     std::snprintf(detail, sizeof detail, "left %.3f right %.3f", left, right);
-    c.Check(std::fabs(right - 0.15f) < 1e-5f && std::fabs(left + 0.15f) < 1e-5f && AudioPublishCuePan(5.0f, 0.0f) == 0.0f,
-            "interface pan follows the pointer within +-0.15", detail);
+    DevCheckDetail(c, std::fabs(right - 0.15f) < 1e-5f && std::fabs(left + 0.15f) < 1e-5f && AudioPublishCuePan(5.0f, 0.0f) == 0.0f,
+                   "interface pan follows the pointer within +-0.15", detail);
 
     {
         bool ok = AudioInitOffline(1906723731u);
@@ -382,7 +369,7 @@ int DevTestAudioUi()
         ok = ok && AudioPublishFrame(publisher, in, nullptr) == -1;
         in.focused = true;
         ok = ok && AudioPublishFrame(publisher, in, nullptr) == -1;
-        c.Check(ok, "each menu event sounds once; unfocused events are consumed silently");
+        DevCheck(c, ok, "each menu event sounds once; unfocused events are consumed silently");
 
         // Each interface cue through the game's own engine, with the music switched off so that
         // what is heard is the cue alone.
@@ -406,7 +393,7 @@ int DevTestAudioUi()
             levels += one;
         }
         std::snprintf(detail, sizeof detail, "silence rms %.4f, cues 0..5 rms%s", bed, levels.c_str());
-        c.Check(heard, "each interface cue is heard, and nothing else with the music off", detail);
+        DevCheckDetail(c, heard, "each interface cue is heard, and nothing else with the music off", detail);
 
         ExitFadeStart(publisher, 100.0);
         in.cueType = AUDIO_EVENT_BACK;
@@ -416,7 +403,7 @@ int DevTestAudioUi()
         AudioRenderOffline(fade.data(), 57600 + 4800);
         bool zero = true;
         for (size_t i = 2 * 57600; i < fade.size(); ++i) zero = zero && fade[i] == 0.0f;
-        c.Check(muted && zero, "after the exit fade begins no cue sounds and the engine reaches exact silence");
+        DevCheck(c, muted && zero, "after the exit fade begins no cue sounds and the engine reaches exact silence");
         AudioShutdown();
     }
 
@@ -437,9 +424,9 @@ int DevTestAudioUi()
             }
             ok = ok && frames == expected[r] && ExitFadeAmount(p, now + 1.0) == 1.0f;
         }
-        c.Check(ok, "exit fade amount reaches exactly 1 at 1.2 s at 30, 60 and 144 Hz");
+        DevCheck(c, ok, "exit fade amount reaches exactly 1 at 1.2 s at 30, 60 and 144 Hz");
     }
-    return c.Finish();
+    return DevCheckFinish(c);
 }
 
 // [SECTION] --capture-audio
@@ -476,7 +463,7 @@ static std::vector<float> RenderMusic(const MusicPart *parts, int count, float s
     return out;
 }
 
-static bool WriteCapture(const char *name, const std::vector<float> &samples, int &failures)
+static bool WriteCapture(const char *name, const std::vector<float> &samples, DevCheckTally &tally)
 {
     char path[256];
     std::snprintf(path, sizeof path, "artifacts/audio/%s.wav", name);
@@ -484,10 +471,8 @@ static bool WriteCapture(const char *name, const std::vector<float> &samples, in
     bool ok = AudioWavWrite(path, samples.data(), frames);
     float peak = 0.0f;
     for (float x : samples) peak = std::fabs(x) > peak ? std::fabs(x) : peak;
-    std::printf("%s %s: %.2f s, peak %.3f, rms %.4f\n", ok ? "ok  " : "FAIL", path, (double)frames / AUDIO_SAMPLE_RATE,
-                (double)peak, Rms(samples.data(), samples.size()));
-    failures += ok ? 0 : 1;
-    return ok;
+    return DevCheckf(tally, ok, "%s: %.2f s, peak %.3f, rms %.4f", path, (double)frames / AUDIO_SAMPLE_RATE, (double)peak,
+                     Rms(samples.data(), samples.size()));
 }
 
 // One line of what a scripted scene posted: cues per id, and the ordinary creature cues.
@@ -526,7 +511,7 @@ static bool WriteLevelReport(const DevAudioRender &r, const char *path)
 }
 
 // The observer's scripted scenes, heard through the synthesiser as the game would post them.
-static void CaptureScenes(int &failures, int &files)
+static void CaptureScenes(DevCheckTally &tally)
 {
     struct SceneCapture {
         const char *name;
@@ -546,20 +531,14 @@ static void CaptureScenes(int &failures, int &files)
     };
     for (const SceneCapture &c : SCENES) {
         DevAudioRender r;
-        files++;
         if (!DevAudioSceneRender(c.script, c.hz, c.seconds, r)) {
-            std::printf("FAIL %s: the scripted world could not be made\n", c.name);
-            failures++;
+            DevCheckf(tally, false, "%s: the scripted world could not be made", c.name);
             continue;
         }
-        WriteCapture(c.name, r.samples, failures);
+        WriteCapture(c.name, r.samples, tally);
         PrintSceneCues(r, c.seconds);
-        if (c.script == DEV_AUDIO_SCRIPT_LEVEL) {
-            files++;
-            bool ok = WriteLevelReport(r, "artifacts/audio/scene_level.txt");
-            std::printf("%s artifacts/audio/scene_level.txt\n", ok ? "ok  " : "FAIL");
-            failures += ok ? 0 : 1;
-        }
+        if (c.script == DEV_AUDIO_SCRIPT_LEVEL)
+            DevCheck(tally, WriteLevelReport(r, "artifacts/audio/scene_level.txt"), "artifacts/audio/scene_level.txt");
     }
 }
 
@@ -569,7 +548,7 @@ int DevCaptureAudio()
         TraceLog(LOG_WARNING, "AUDIO: could not create artifacts/audio");
         return 1;
     }
-    int failures = 0, files = 0;
+    DevCheckTally tally{};
 
     // Each cue alone: music off, sound on, centred, followed by its reverb tail.
     for (int id = 0; id < AUDIO_CUE_COUNT; ++id) {
@@ -586,16 +565,14 @@ int DevCaptureAudio()
         }
         char name[32];
         std::snprintf(name, sizeof name, "cue_%02d", id);
-        WriteCapture(name, out, failures);
-        files++;
+        WriteCapture(name, out, tally);
     }
 
     {
         Engine engine(1906723731u);
         std::vector<float> out(2 * (size_t)(8 * AUDIO_SAMPLE_RATE));
         DevAudioRenderScene(*engine.e, DEV_AUDIO_DENSEST, out.data(), 8 * AUDIO_SAMPLE_RATE, 512);
-        WriteCapture("densest_mix", out, failures);
-        files++;
+        WriteCapture("densest_mix", out, tally);
     }
 
     {
@@ -613,8 +590,7 @@ int DevCaptureAudio()
             if (pos == 512 * 94) AudioEngineRequestExitFade(e, 1.2f);
             AudioEngineProcess(e, out.data() + 2 * (size_t)pos, total - pos < 512 ? total - pos : 512);
         }
-        WriteCapture("exit_fade", out, failures);
-        files++;
+        WriteCapture("exit_fade", out, tally);
     }
 
     // Each music context on its own, from a settled start; the shop, dialogs and pause included.
@@ -624,8 +600,7 @@ int DevCaptureAudio()
         MusicPart part{s, 12.0f};
         char name[32];
         std::snprintf(name, sizeof name, "context_%d", context);
-        WriteCapture(name, RenderMusic(&part, 1, 5.0f), failures);
-        files++;
+        WriteCapture(name, RenderMusic(&part, 1, 5.0f), tally);
     }
 
     // The battle under each boss alone and under all three, with danger and a crowd.
@@ -638,8 +613,7 @@ int DevCaptureAudio()
         MusicPart part{s, 12.0f};
         char name[32];
         std::snprintf(name, sizeof name, boss == 3 ? "bosses_all" : "boss_%d", boss + 1);
-        WriteCapture(name, RenderMusic(&part, 1, 5.0f), failures);
-        files++;
+        WriteCapture(name, RenderMusic(&part, 1, 5.0f), tally);
     }
 
     {
@@ -653,11 +627,9 @@ int DevCaptureAudio()
         launch.bossPresence[2] = 0.0f;
         launch.finale = 1.0f;
         const MusicPart parts[2] = {{fight, 3.0f}, {launch, 15.0f}};
-        WriteCapture("finale", RenderMusic(parts, 2, 5.0f), failures);
-        files++;
+        WriteCapture("finale", RenderMusic(parts, 2, 5.0f), tally);
     }
 
-    CaptureScenes(failures, files);
-    std::printf("%d passed, %d failed\n", files - failures, failures);
-    return failures == 0 ? 0 : 1;
+    CaptureScenes(tally);
+    return DevCheckFinish(tally);
 }

@@ -9,6 +9,7 @@
 
 #include "audio/audio_engine.h"
 #include "common/maths.h"
+#include "dev/dev_check.h"
 #include "dev/mud_attack_scenes.h"
 #include "mud/mud_contact.h"
 
@@ -299,7 +300,7 @@ static DevAudioMoment Moment(const DevAudioWorld &w, const Synth &synth)
     return m;
 }
 
-bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudioRender &out)
+bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudioRender &out, SynthSolo solo)
 {
     out = DevAudioRender{};
     out.bossDied = -1.0;
@@ -311,6 +312,7 @@ bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudi
         return false;
     }
     DevAudioWorld &w = *world;
+    engine->synth->solo = solo;
     float dt = 1.0f / hz;
     int frames = (int)std::lround((double)seconds * hz);
     out.samples.assign(2 * (size_t)((double)frames / hz * AUDIO_SAMPLE_RATE + 1.0), 0.0f);
@@ -346,7 +348,9 @@ bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudi
         if (end > out.samples.size() / 2) end = out.samples.size() / 2;
         while (written < end) {
             uint32_t n = (uint32_t)(end - written < 512 ? end - written : 512);
+            uint32_t bars = engine->synth->stats.bars;
             AudioEngineProcess(*engine, out.samples.data() + 2 * written, n);
+            if (engine->synth->stats.bars != bars) out.bars.push_back(engine->synth->stats.barClock);
             written += n;
         }
         if (w.time >= nextMoment) {
@@ -365,15 +369,6 @@ bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudi
 // [SECTION] --test-audio-scene
 
 namespace {
-
-struct Tally {
-    int passed = 0, failed = 0;
-    void Check(bool ok, const char *name)
-    {
-        std::printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-        (ok ? passed : failed)++;
-    }
-};
 
 // An empty world of the observer's own, primed; the pool on the heap.
 struct Rig {
@@ -466,14 +461,14 @@ int BossWindupHeard(float distance, float *pan)
 
 int DevTestAudioScene()
 {
-    Tally t;
+    DevCheckTally t{};
     const float DT = 1.0f / 60.0f;
 
-    t.Check(HopHeard(8.0f) == 1 && HopHeard(14.2f) == 0, "a hop at 8 m sounds once over its whole flight; beyond 14 m it is silent");
+    DevCheck(t, HopHeard(8.0f) == 1 && HopHeard(14.2f) == 0, "a hop at 8 m sounds once over its whole flight; beyond 14 m it is silent");
     {
         float pan60 = 0.0f, pan97 = 0.0f;
         int near = BossWindupHeard(60.0f, &pan60), far = BossWindupHeard(97.0f, &pan97);
-        t.Check(near == 1 && pan60 > 0.3f && pan60 <= 0.648f && far == 0,
+        DevCheck(t, near == 1 && pan60 > 0.3f && pan60 <= 0.648f && far == 0,
                 "a boss windup is heard once at 60 m, panned within 0.648, and not beyond 96 m");
     }
     {
@@ -485,7 +480,7 @@ int DevTestAudioScene()
             Enter(r.pool->slots[i], MUD_KICK_STRIKE, DT);
             heard += r.Observe(DT, AUDIO_CUE_ATTACK);
         }
-        t.Check(heard == 1, "a kick held for ten frames sounds once");
+        DevCheck(t, heard == 1, "a kick held for ten frames sounds once");
     }
     {
         // The slot's creature dies and a new one is born into it between two frames, already
@@ -511,7 +506,7 @@ int DevTestAudioScene()
             s.wounds.woundCount = 1 + round;
             s.wounds.removedVolume = 0.02f;
             s.scorch = 2.0f;
-            t.Check(r.Observe(DT, -1) == 0, NAMES[round]);
+            DevCheck(t, r.Observe(DT, -1) == 0, NAMES[round]);
             // Crouching again, ready for the next round's replacement.
             s.state = MUD_HOP_CROUCH;
             r.Observe(DT, -1);
@@ -526,10 +521,10 @@ int DevTestAudioScene()
         int n = r.Observe(DT, AUDIO_CUE_COIN, &chime);
         int later = 0;
         for (int f = 0; f < 10; f++) later += r.Observe(DT, AUDIO_CUE_COIN);
-        t.Check(n == 1 && later == 0 && std::fabs(chime.gain - 0.584f) < 0.001f, "thirty coins in one frame give one chime at gain 0.584");
+        DevCheck(t, n == 1 && later == 0 && std::fabs(chime.gain - 0.584f) < 0.001f, "thirty coins in one frame give one chime at gain 0.584");
         r.coins.wallet = 40;
         int down = r.Observe(DT, AUDIO_CUE_COIN) + r.Observe(DT, AUDIO_CUE_COIN);
-        t.Check(down == 0 && r.scene.coinBacklog == 0, "a wallet that goes down does not chime (no unsigned wrap)");
+        DevCheck(t, down == 0 && r.scene.coinBacklog == 0, "a wallet that goes down does not chime (no unsigned wrap)");
     }
     {
         // A crowd spends every budget; the blow, the cast and the boss's windup still sound.
@@ -559,7 +554,7 @@ int DevTestAudioScene()
             windup += id == AUDIO_CUE_BOSS_WINDUP;
             creature += id >= AUDIO_CUE_HOP && id <= AUDIO_CUE_CREATURE_HURT;
         }
-        t.Check(spent && hurt == 1 && cast == 1 && windup == 1 && creature == 0,
+        DevCheck(t, spent && hurt == 1 && cast == 1 && windup == 1 && creature == 0,
                 "with the budgets spent by a crowd, the player's and the boss's cues still sound");
     }
     {
@@ -568,7 +563,7 @@ int DevTestAudioScene()
         r.pool->slots[boss].bossIndex = 3;
         r.Prime();
         r.Observe(DT);
-        t.Check(r.scene.bossPresence[0] + r.scene.bossPresence[1] + r.scene.bossPresence[2] == 0.0f && r.scene.rollingPresence == 0.0f &&
+        DevCheck(t, r.scene.bossPresence[0] + r.scene.bossPresence[1] + r.scene.bossPresence[2] == 0.0f && r.scene.rollingPresence == 0.0f &&
                     r.scene.danger > 0.0f,
                 "a boss form read outside 0..2 adds to no presence and to nothing beside it");
     }
@@ -604,9 +599,9 @@ int DevTestAudioScene()
                     totals[k], (double)SECONDS, motion, combat, worst);
         within = within && made && worst <= 2 && totals[k] <= 2 + 9 * SECONDS && motion <= 1 + 3 * SECONDS && combat <= 2 + 6 * SECONDS;
     }
-    t.Check(within, "a crowd of 48 under fire: at most two creature cues a frame and within the budgets at 30, 60 and 144 Hz");
+    DevCheck(t, within, "a crowd of 48 under fire: at most two creature cues a frame and within the budgets at 30, 60 and 144 Hz");
     bool same = std::abs(totals[0] - totals[1]) <= 3 + totals[1] / 10 && std::abs(totals[2] - totals[1]) <= 3 + totals[1] / 10;
-    t.Check(same, "the crowd sounds the same number of creature cues per second at 30, 60 and 144 Hz");
+    DevCheck(t, same, "the crowd sounds the same number of creature cues per second at 30, 60 and 144 Hz");
 
     // The scripted level, observed without sound: the moods rise and fall with it.
     {
@@ -625,12 +620,11 @@ int DevTestAudioScene()
         std::printf("     level: danger while calm %.3f, with the crowd %.3f; boss presence %.3f; boss died at %.2f s; "
                     "danger and presence after %.3f\n",
                     (double)(1.0f - calm), (double)crowd, (double)boss, w->bossDied, (double)(1.0f - after));
-        t.Check(made && 1.0f - calm < 0.05f && crowd > 0.4f && boss > 0.75f && w->bossDied > 0.0 && after > 0.95f,
+        DevCheck(t, made && 1.0f - calm < 0.05f && crowd > 0.4f && boss > 0.75f && w->bossDied > 0.0 && after > 0.95f,
                 "the scripted level: danger and the boss's presence rise with the fight and fall after it");
         DevAudioWorldRelease(*w);
         delete w;
     }
 
-    std::printf("%d passed, %d failed\n", t.passed, t.failed);
-    return t.failed == 0 ? 0 : 1;
+    return DevCheckFinish(t);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audio/audio_scene.h"
+#include "audio/synth.h"
 #include "world/camera.h"
 #include "world/soil.h"
 
@@ -82,9 +83,12 @@ struct DevAudioRender {
     int frames;                  // game frames
     int worstCreatureFrame;      // most ordinary creature cues in one frame
     double bossDied;             // game time of the boss's death, -1 if it did not die
+    std::vector<uint64_t> bars;  // frames at which the music's bars began
 };
 
 // Renders `seconds` of a script at `hz` game frames per second through an offline engine, each
 // frame posting what the game would: the state with the observer's mood values, the cues and the
-// rolling channels. False when the world or the engine cannot be made.
-bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudioRender &out);
+// rolling channels. False when the world or the engine cannot be made. `solo` keeps only the music
+// or only the effects in the output (the commands stay the same).
+bool DevAudioSceneRender(DevAudioScript script, float hz, float seconds, DevAudioRender &out,
+                         SynthSolo solo = SYNTH_SOLO_MIX);

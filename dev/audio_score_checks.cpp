@@ -7,6 +7,7 @@
 #include "dev/audio_score_checks.h"
 
 #include "audio/audio_engine.h"
+#include "dev/dev_check.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -96,13 +97,14 @@ bool DevAudioScoreValid(const Score &score, char *detail, size_t size)
             if ((answer == SCORE_REST) != (answerGate == 0)) return Fail(detail, size, "bar %d step %d answer gate without a note", b, s);
             if (answer != SCORE_REST) {
                 if (answer < SCORE_ANSWER_LOW || answer > SCORE_ANSWER_HIGH) return Fail(detail, size, "bar %d step %d answer %d", b, s, answer);
-                if (lead != SCORE_REST) return Fail(detail, size, "bar %d step %d answer on a lead start", b, s);
+                if (lead != SCORE_REST && !(bar.cadence && s == 0))
+                    return Fail(detail, size, "bar %d step %d answer on a lead start", b, s);
                 if (s + answerGate > SCORE_STEPS) return Fail(detail, size, "bar %d step %d answer gate past the bar", b, s);
                 if (!TriadTone(bar, answer)) return Fail(detail, size, "bar %d step %d answer not a chord tone", b, s);
                 if (!AnswerUnderLead(bar, s)) return Fail(detail, size, "bar %d step %d answer against the lead", b, s);
             }
             int arpeggio = bar.arpeggio[s];
-            bool silent = s % 2 == 0 || s == 7 || s == 15 || (bar.cadence && (s == 11 || s == 13));
+            bool silent = s % 2 == 0 || (bar.cadence && (s == 11 || s == 13));
             if (silent != (arpeggio == SCORE_REST)) return Fail(detail, size, "bar %d step %d arpeggio on the wrong step", b, s);
             if (arpeggio != SCORE_REST &&
                 (arpeggio < SCORE_ARPEGGIO_LOW || arpeggio > SCORE_ARPEGGIO_HIGH || !ChordTone(bar, arpeggio)))
@@ -151,15 +153,6 @@ void DevAudioScoreDump(const Score &score)
 
 namespace {
 
-struct Checks {
-    int passed = 0, failed = 0;
-    void Check(bool ok, const char *name, const char *detail = "")
-    {
-        std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", name, detail[0] ? ": " : "", detail);
-        (ok ? passed : failed)++;
-    }
-};
-
 // The music notes the engine starts in `seconds` of play with danger and a boss, as a hash.
 uint64_t PlayHash(uint32_t seed, float seconds, uint32_t block, uint32_t &notes)
 {
@@ -186,7 +179,7 @@ uint64_t PlayHash(uint32_t seed, float seconds, uint32_t block, uint32_t &notes)
 
 int DevTestAudioScore()
 {
-    Checks c;
+    DevCheckTally c{};
     char detail[640] = "";
     auto score = std::make_unique<Score>();
 
@@ -204,7 +197,7 @@ int DevTestAudioScore()
             }
         }
         std::snprintf(detail, sizeof detail, "%d of 324 voiced, %d within the rules%s%s", voiced, valid, first[0] ? "; " : "", first);
-        c.Check(voiced == 324 && valid == 324, "every key and harmonic route has a closed pad voicing", detail);
+        DevCheckDetail(c, voiced == 324 && valid == 324, "every key and harmonic route has a closed pad voicing", detail);
     }
 
     {
@@ -227,7 +220,7 @@ int DevTestAudioScore()
         std::snprintf(detail, sizeof detail, "%u seeds, %u broken, %u unvoiced, keys %d/%d/%d/%d%s%s", seeds, bad, unvoiced, keys[0],
                       keys[1], keys[2], keys[3], bad ? "; first " : "", bad ? why : "");
         (void)firstBad;
-        c.Check(bad == 0 && unvoiced == 0, "every composed score keeps its ranges, gates and intervals", detail);
+        DevCheckDetail(c, bad == 0 && unvoiced == 0, "every composed score keeps its ranges, gates and intervals", detail);
     }
 
     {
@@ -239,7 +232,7 @@ int DevTestAudioScore()
             ScoreCompose(*again, seed);
             same = same && std::memcmp(score.get(), again.get(), sizeof(Score)) == 0;
         }
-        c.Check(same, "the same seed composes a byte-identical score");
+        DevCheck(c, same, "the same seed composes a byte-identical score");
     }
 
     {
@@ -248,12 +241,11 @@ int DevTestAudioScore()
         uint64_t other = PlayHash(1906723732u, 6.0f, 512, n3);
         std::snprintf(detail, sizeof detail, "%u notes, hash %016llx, other seed %016llx", n1, (unsigned long long)a,
                       (unsigned long long)other);
-        c.Check(n1 > 100 && a == b && n1 == n2 && a != other, "the same seed starts the same music notes, another seed others",
-                detail);
+        DevCheckDetail(c, n1 > 100 && a == b && n1 == n2 && a != other,
+                       "the same seed starts the same music notes, another seed others", detail);
     }
 
     ScoreCompose(*score, 1906723731u);
     DevAudioScoreDump(*score);
-    std::printf("%d passed, %d failed\n", c.passed, c.failed);
-    return c.failed == 0 ? 0 : 1;
+    return DevCheckFinish(c);
 }

@@ -84,12 +84,12 @@ void BotRunIterate(BotRun &run, Replay *record)
     // The bot sees the screen the loop left and answers with this frame's snapshot.
     FrameInput input;
     if (loop.flow.menuVisible) {
-        BotMenuSee(loop.menu, loop.profile, f.loop.runActive, DEV_LOOP_WIDTH, DEV_LOOP_HEIGHT, run.menuSight);
+        BotMenuSee(loop.menu, loop.profile, f.loop.runActive, LOOP_HEADLESS_WIDTH, LOOP_HEADLESS_HEIGHT, run.menuSight);
         BotMenu(run.bot, run.menuSight, run.dt, input);
     } else {
         float moved = loop.stepped ? loop.result.steps.mud : 0.0f;
-        BotSee(f, moved, loop.letterbox, run.sight);
-        BotPlay(run.bot, run.sight, run.dt, {loop.letterbox.x, loop.letterbox.y}, input);
+        BotSee(f, moved, loop.view.letterbox, run.sight);
+        BotPlay(run.bot, run.sight, run.dt, {loop.view.letterbox.x, loop.view.letterbox.y}, input);
     }
     if (record) ReplayRecord(*record, input, f);
     BotRunStep(run, input);

@@ -13,6 +13,7 @@
 #include "dev/campaign_checks.h"
 
 #include "dev/bot_run.h"
+#include "dev/dev_check.h"
 #include "dev/dev_loop.h"
 
 #include "campaign/bosses.h"
@@ -46,17 +47,7 @@ struct Run {
     float aspect;
 };
 
-struct Tally {
-    int passed, failed;
-};
-
 }  // namespace
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
 
 static std::unique_ptr<Run> NewRun(Vector3 player = {0.0f, 0.0f, 0.0f})
 {
@@ -138,43 +129,26 @@ static int AddBun(MudPool &pool, float x, float z)
 
 // [SECTION] Campaign checks
 
-static bool CheckGateFrames()
+static bool CheckGateFrames(const CampaignGateCase &c)
 {
-    const float rates[3] = {30.0f, 60.0f, 144.0f};
-    const int frames90[3] = {2700, 5400, 12960}, frames60[3] = {1800, 3600, 8640};
-    for (int r = 0; r < 3; r++) {
-        for (int level : {1, 3}) {
-            auto run = NewRun();
-            CampaignStartLevel(run->campaign, run->pool, level);
-            int expected = level == 3 ? frames60[r] : frames90[r];
-            for (int f = 1; f <= expected; f++) {
-                bool opened = Step(*run, 1.0f / rates[r], false).gateOpened;
-                if (opened != (f == expected)) return false;
-            }
-            if (run->campaign.clock != (double)CampaignLevelLength(level)) return false;
-            if (!CampaignBossAlive(run->campaign, run->pool, 0)) return false;
+    for (int level : {1, 3}) {
+        auto run = NewRun();
+        CampaignStartLevel(run->campaign, run->pool, level);
+        int expected = level == 3 ? c.frames60 : c.frames90;
+        for (int f = 1; f <= expected; f++) {
+            bool opened = Step(*run, 1.0f / c.hz, false).gateOpened;
+            if (opened != (f == expected)) return false;
         }
+        if (run->campaign.clock != (double)CampaignLevelLength(level)) return false;
+        if (!CampaignBossAlive(run->campaign, run->pool, 0)) return false;
     }
     return true;
 }
 
-static bool CheckDirectorTable()
+static bool CheckPopulationRow(const CampaignPopulationCase &k)
 {
-    struct Case {
-        int level, phase;
-        double clock;
-        PopulationRow row;
-    };
-    const Case cases[] = {
-        {1, 0, 59.9, {5, 0, 0}},  {1, 0, 60.0, {15, 5, 2}},  {1, 1, 90.0, {15, 5, 2}},  {2, 0, 0.0, {5, 10, 2}},
-        {2, 1, 90.0, {10, 20, 4}}, {3, 0, 30.0, {0, 0, 0}},  {3, 1, 60.0, {15, 15, 5}}, {4, 0, 75.0, {10, 10, 20}},
-        {4, 2, 90.0, {0, 0, 0}},
-    };
-    for (const Case &k : cases) {
-        PopulationRow r = PopulationRowFor(k.level, k.phase, k.clock);
-        if (r.buns != k.row.buns || r.walkers != k.row.walkers || r.golems != k.row.golems) return false;
-    }
-    return true;
+    PopulationRow r = PopulationRowFor(k.level, k.phase, k.clock);
+    return r.buns == k.row.buns && r.walkers == k.row.walkers && r.golems == k.row.golems;
 }
 
 static bool CheckWarmUp()
@@ -314,18 +288,21 @@ static bool CheckRowsCameraMove()
 
 int DevTestCampaign()
 {
-    Tally tally{};
-    Check(tally, CheckGateFrames(), "clock: 90 s gates on frames 2700/5400/12960, 60 s on 1800/3600/8640, not before");
-    Check(tally, CheckDirectorTable(), "director: 59.9 s asks 5/0/0, 60.0 s asks 15/5/2; gate rows; victory 0/0/0");
-    Check(tally, CheckWarmUp(), "warm-up: 59 s of level 1 never more than 5 buns, no walker or golem");
-    Check(tally, CheckLevelFourFill(), "level 4: fills to exactly 10/10/20 and never beyond");
-    Check(tally, CheckSkip(), "skip: 0:10 to 1:00 and its row, 1:15 to the gate, nothing at the gate or in victory");
-    Check(tally, CheckPause(), "pause: dt 0, -1, NaN, inf change no byte, not even a row warning");
-    Check(tally, CheckReset(), "reset: after a level-3 run equals a fresh start byte for byte");
-    Check(tally, CheckRowsLongRun(), "rows: 300 s seeded run, seven rollers hidden at birth, gap moves <= 2, four sides");
-    Check(tally, CheckRowsCameraMove(), "rows: a camera move during the warning drops the whole row");
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    DevCheckTally tally{};
+    for (const CampaignGateCase &c : CAMPAIGN_GATE_CASES)
+        DevCheckf(tally, CheckGateFrames(c), "clock at %.0f Hz: the 90 s gate on frame %d, the 60 s one on frame %d, not before",
+                  c.hz, c.frames90, c.frames60);
+    for (const CampaignPopulationCase &k : CAMPAIGN_POPULATION_CASES)
+        DevCheckf(tally, CheckPopulationRow(k), "director: level %d, phase %d, %.2f s asks %d/%d/%d", k.level, k.phase, k.clock,
+                  k.row.buns, k.row.walkers, k.row.golems);
+    DevCheck(tally, CheckWarmUp(), "warm-up: 59 s of level 1 never more than 5 buns, no walker or golem");
+    DevCheck(tally, CheckLevelFourFill(), "level 4: fills to exactly 10/10/20 and never beyond");
+    DevCheck(tally, CheckSkip(), "skip: 0:10 to 1:00 and its row, 1:15 to the gate, nothing at the gate or in victory");
+    DevCheck(tally, CheckPause(), "pause: dt 0, -1, NaN, inf change no byte, not even a row warning");
+    DevCheck(tally, CheckReset(), "reset: after a level-3 run equals a fresh start byte for byte");
+    DevCheck(tally, CheckRowsLongRun(), "rows: 300 s seeded run, seven rollers hidden at birth, gap moves <= 2, four sides");
+    DevCheck(tally, CheckRowsCameraMove(), "rows: a camera move during the warning drops the whole row");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Boss checks
@@ -433,15 +410,14 @@ static bool CheckMarkers()
 
 int DevTestBoss()
 {
-    Tally tally{};
-    Check(tally, CheckNoBosses(), "encounter: a gate without bosses is never reported won");
-    Check(tally, CheckFullPool(), "summon: a full pool keeps the gate waiting; the first update with room summons");
-    Check(tally, CheckGatherer(), "gatherer: 8-10 m away, exactly 20 of 25 touching buns, then 1.95 m and damageable");
-    Check(tally, CheckLevelThree(), "level 3: the gate waits for the second boss after the first dies");
-    Check(tally, CheckVictory(), "victory: the final boss's death sets it once, then nothing changes");
-    Check(tally, CheckMarkers(), "markers: two off-screen bosses on one side stay at least 58 px apart");
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    DevCheckTally tally{};
+    DevCheck(tally, CheckNoBosses(), "encounter: a gate without bosses is never reported won");
+    DevCheck(tally, CheckFullPool(), "summon: a full pool keeps the gate waiting; the first update with room summons");
+    DevCheck(tally, CheckGatherer(), "gatherer: 8-10 m away, exactly 20 of 25 touching buns, then 1.95 m and damageable");
+    DevCheck(tally, CheckLevelThree(), "level 3: the gate waits for the second boss after the first dies");
+    DevCheck(tally, CheckVictory(), "victory: the final boss's death sets it once, then nothing changes");
+    DevCheck(tally, CheckMarkers(), "markers: two off-screen bosses on one side stay at least 58 px apart");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Benchmark
@@ -547,7 +523,7 @@ int DevBenchmarkCampaign()
         Percentiles(stepMs, &median, &p99, &most);
         Percentiles(cpuMs, &pMedian, &pP99, &pMost);
         printf("campaign at 1/%.0f s: gates open at %.3f, %.3f, %.3f, %.3f s; victory at %.3f s; %s\n", hz, gates[1],
-               gates[2], gates[3], gates[4], victory, loop->consistent ? "consistent" : "INCONSISTENT");
+               gates[2], gates[3], gates[4], victory, loop->tally.consistent ? "consistent" : "INCONSISTENT");
         printf("  game step: median %.4f ms, p99 %.4f ms, max %.4f ms over %zu steps\n", median, p99, most, steps);
         printf("  in processor time: median %.4f ms, p99 %.4f ms, max %.4f ms\n", pMedian, pP99, pMost);
         printf("  slowest step (processor): %.3f ms at %.3f s of level %d, phase %d to %d, %d creature slots\n", slowest,
@@ -555,7 +531,7 @@ int DevBenchmarkCampaign()
         printf("  slowest step other than the victory's: %.3f ms processor\n", slowestOther);
         printf("  slowest step of the 2 s after the victory: %.3f ms processor\n", slowestAfter);
         printf("  %.1f simulated seconds in %.2f s of wall time\n", (double)loop->field.totalTime, wall);
-        allWon = allWon && victory > 0.0 && loop->consistent;
+        allWon = allWon && victory > 0.0 && loop->tally.consistent;
         DevLoopRelease(*loop);
     }
     return allWon ? 0 : 1;
@@ -587,9 +563,9 @@ int DevBenchmarkCampaignBot()
                "game%s\n",
                t.runs, t.deaths, t.revives, t.wins, t.blows, t.ownBlows, t.bossesKilled, t.gates, t.rowsSpawned,
                (unsigned long long)t.coinsEarned, t.purchases, t.meteorStrikes, t.bladeCuts, run->gameTime,
-               run->loop.consistent ? "" : "; INCONSISTENT");
+               run->loop.tally.consistent ? "" : "; INCONSISTENT");
         won += t.wins > 0 ? 1 : 0;
-        consistent = consistent && run->loop.consistent;
+        consistent = consistent && run->loop.tally.consistent;
         total.deaths += t.deaths;
         total.revives += t.revives;
         total.bossesKilled += t.bossesKilled;

@@ -10,6 +10,7 @@
 //   [SECTION] Benchmark
 #include "dev/combat_checks.h"
 
+#include "dev/dev_check.h"
 #include "dev/dev_run.h"
 
 #include "campaign/shop.h"
@@ -38,22 +39,6 @@ static const float RATES[3] = {30.0f, 60.0f, 144.0f};
 static const Vector3 FAR_PLAYER = {60.0f, 0.0f, 60.0f};
 constexpr float PLAYER_CONTACT_RADIUS = 0.27f;   // the body the creatures touch
 constexpr int BENCH_STEPS = 3600;
-
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
-
-static int Summary(const Tally &tally)
-{
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
-}
 
 // The checks' soil, made once; the ground the game reads is never bound to it.
 static Soil *CheckSoil()
@@ -100,18 +85,17 @@ static int MeteorStrikes(Soil &soil, float rate, Vector3 walk)
 
 int DevTestMeteor()
 {
-    Tally tally = {0, 0};
+    DevCheckTally tally{};
     Soil *soil = CheckSoil();
     if (!soil) {
-        printf("FAIL soil grids could not be allocated\n0 passed, 1 failed\n");
-        return 1;
+        return DevCheckCannotBegin("soil grids could not be allocated");
     }
     char name[160];
     for (float rate : RATES) {
         snprintf(name, sizeof(name), "%.0f Hz: a player standing on the target is struck exactly once", rate);
-        Check(tally, MeteorStrikes(*soil, rate, {0.0f, 0.0f, 0.0f}) == 1, name);
+        DevCheck(tally, MeteorStrikes(*soil, rate, {0.0f, 0.0f, 0.0f}) == 1, name);
         snprintf(name, sizeof(name), "%.0f Hz: a player walking away at 2.7 m/s is never struck", rate);
-        Check(tally, MeteorStrikes(*soil, rate, {2.7f, 0.0f, 0.0f}) == 0 && MeteorStrikes(*soil, rate, {0.0f, 0.0f, -2.7f}) == 0, name);
+        DevCheck(tally, MeteorStrikes(*soil, rate, {2.7f, 0.0f, 0.0f}) == 0 && MeteorStrikes(*soil, rate, {0.0f, 0.0f, -2.7f}) == 0, name);
 
         auto pool = QuietPool();
         MeteorSystem system{};
@@ -122,7 +106,7 @@ int DevTestMeteor()
             if (!system.slots[0].active) release = frame;
         }
         snprintf(name, sizeof(name), "%.0f Hz: the slot frees on the first frame at 2.74 s (frame %d)", rate, release);
-        Check(tally, release == (int)std::ceil(2.74 * rate), name);
+        DevCheck(tally, release == (int)std::ceil(2.74 * rate), name);
     }
 
     auto run = [&](int steps, float dt, int *strikes) {
@@ -137,13 +121,13 @@ int DevTestMeteor()
     int onceStrikes = 0, manyStrikes = 0;
     auto once = run(1, 3.0f, &onceStrikes);
     auto many = run(180, 1.0f / 60.0f, &manyStrikes);
-    Check(tally, memcmp(once.get(), many.get(), sizeof(MeteorSystem)) == 0 && onceStrikes == 1 && manyStrikes == 1 && once->mudHits == 1,
+    DevCheck(tally, memcmp(once.get(), many.get(), sizeof(MeteorSystem)) == 0 && onceStrikes == 1 && manyStrikes == 1 && once->mudHits == 1,
           "one 3 s step ends in the same state as 180 steps of 1/60 s");
 
     MeteorSystem queue{};
     bool accepted = true;
     for (int k = 0; k < METEOR_QUEUE_CAPACITY; k++) accepted = CastOn(queue, {(float)k, 0.0f, 0.0f}) && accepted;
-    Check(tally, accepted && !CastOn(queue, {0.0f, 0.0f, 0.0f}) && queue.queueCount == 64, "the 65th waiting cast is refused");
+    DevCheck(tally, accepted && !CastOn(queue, {0.0f, 0.0f, 0.0f}) && queue.queueCount == 64, "the 65th waiting cast is refused");
 
     auto pool = QuietPool();
     MeteorSystem system{};
@@ -156,30 +140,28 @@ int DevTestMeteor()
         unchanged = unchanged && memcmp(&before, &system, sizeof(MeteorSystem)) == 0;
     }
     MeteorUpdate(system, *pool, *soil, FAR_PLAYER, FAR_PLAYER, 1.75f);
-    Check(tally, unchanged && !system.slots[0].active && system.impacts == 1,
+    DevCheck(tally, unchanged && !system.slots[0].active && system.impacts == 1,
           "zero, negative and non-finite steps change nothing; the meteor then ends as usual");
-    return Summary(tally);
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Spike
 
 int DevTestSpike()
 {
-    Tally tally = {0, 0};
+    DevCheckTally tally{};
     Soil *soil = CheckSoil();
     if (!soil) {
-        printf("FAIL soil grids could not be allocated\n0 passed, 1 failed\n");
-        return 1;
+        return DevCheckCannotBegin("soil grids could not be allocated");
     }
     char name[160];
     const Vector3 origin = {2.0f, 0.0f, -3.0f}, direction = {0.6f, 0.0f, 0.8f};
     for (float rate : RATES) {
         float dt = 1.0f / rate;
-        for (bool wall : {false, true}) {
+        for (const SpikeRunCase &c : SPIKE_RUN_CASES) {
             auto pool = QuietPool();
             SpikeSystem system{};
-            Vector3 from = wall ? Vector3{120.0f, 0.0f, 0.0f} : origin, along = wall ? Vector3{1.0f, 0.0f, 0.0f} : direction;
-            SpikeLaunch(system, from, along);
+            SpikeLaunch(system, c.origin, c.direction);
             SpikeUpdate(system, *pool, *soil, FAR_PLAYER, FAR_PLAYER, dt);
             const Spike &b = system.slots[0];
             Vector3 start = b.origin;
@@ -194,13 +176,11 @@ int DevTestSpike()
                     farthest = std::fmax(farthest, LengthXZ(system.segments[k].to - start));
             }
             bool home = last.x == start.x && last.z == start.z && system.completed == 1;
-            if (!wall) {
-                snprintf(name, sizeof(name), "%.0f Hz: the blade rises 1.25 m out, runs 25 m at most, hovers, returns to its origin", rate);
-                Check(tally, std::fabs(first - 1.25f) < 1e-4f && std::fabs(farthest - 25.0f) < 1e-3f && farthest <= 25.0f && hovered && home, name);
-            } else {
-                snprintf(name, sizeof(name), "%.0f Hz: stopped by the edge at 7.2 m it does not hover and still returns", rate);
-                Check(tally, std::fabs(farthest - 7.2f) < 1e-3f && !hovered && home, name);
-            }
+            DevCheckf(tally,
+                      std::fabs(first - std::fmin(1.25f, c.range)) < 1e-4f && std::fabs(farthest - c.range) < 1e-3f && farthest <= 25.0f &&
+                          hovered == c.hovers && home,
+                      "%.0f Hz, %s: the blade rises %.2f m out, runs %.1f m, %s, returns to its origin", rate, c.name,
+                      std::fmin(1.25f, c.range), c.range, c.hovers ? "hovers" : "does not hover");
         }
 
         auto pool = QuietPool();
@@ -218,7 +198,7 @@ int DevTestSpike()
             onlyBack = onlyBack && (!struck || phase == SPIKE_BACK);
         }
         snprintf(name, sizeof(name), "%.0f Hz: a boss 10 m out is cut once out and once back; a player on the line is struck once, on the return", rate);
-        Check(tally, boss >= 0 && system.mudHits == 2 && pool->slots[boss].health == health - 4.0f && strikes == 1 && onlyBack, name);
+        DevCheck(tally, boss >= 0 && system.mudHits == 2 && pool->slots[boss].health == health - 4.0f && strikes == 1 && onlyBack, name);
 
         auto clear = QuietPool();
         SpikeSystem atOrigin{};
@@ -226,7 +206,7 @@ int DevTestSpike()
         strikes = 0;
         for (int frame = 0; frame < (int)(5.0f * rate); frame++) strikes += SpikeUpdate(atOrigin, *clear, *soil, origin, origin, dt);
         snprintf(name, sizeof(name), "%.0f Hz: a player at the blade's origin is struck exactly once", rate);
-        Check(tally, strikes == 1, name);
+        DevCheck(tally, strikes == 1, name);
     }
 
     auto longRun = [&](int steps, float dt) {
@@ -237,13 +217,13 @@ int DevTestSpike()
         return system;
     };
     auto once = longRun(1, 5.0f), many = longRun(300, 1.0f / 60.0f);
-    Check(tally, memcmp(once->slots, many->slots, sizeof(once->slots)) == 0 && once->completed == 1 && many->completed == 1,
+    DevCheck(tally, memcmp(once->slots, many->slots, sizeof(once->slots)) == 0 && once->completed == 1 && many->completed == 1,
           "one 5 s update ends in the same state as 300 updates of 1/60 s");
 
     SpikeSystem queue{};
     bool accepted = true;
     for (int k = 0; k < SPIKE_QUEUE_CAPACITY; k++) accepted = SpikeLaunch(queue, origin, direction) && accepted;
-    Check(tally, accepted && !SpikeLaunch(queue, origin, direction), "the 33rd waiting launch is refused");
+    DevCheck(tally, accepted && !SpikeLaunch(queue, origin, direction), "the 33rd waiting launch is refused");
 
     auto pool = QuietPool();
     SpikeSystem system{};
@@ -256,43 +236,32 @@ int DevTestSpike()
         unchanged = unchanged && memcmp(&before, &system, sizeof(SpikeSystem)) == 0;
     }
     SpikeUpdate(system, *pool, *soil, FAR_PLAYER, FAR_PLAYER, 4.0f);
-    Check(tally, unchanged && system.completed == 1, "zero, negative and non-finite steps change nothing; the blade then completes");
-    return Summary(tally);
+    DevCheck(tally, unchanged && system.completed == 1, "zero, negative and non-finite steps change nothing; the blade then completes");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Health
 
 int DevTestHealth()
 {
-    Tally tally = {0, 0};
-    struct Case {
-        const char *name;
-        void (*prepare)(Health &);
-        int n;
-    } refused[] = {
-        {"immortal", [](Health &h) { h.immortal = true; }, 1},
-        {"less than a quarter", [](Health &) {}, 0},
-        {"dead", [](Health &h) { h.quarters = 0; }, 1},
-        {"invulnerable", [](Health &h) { h.invulnerableLeft = 0.01f; }, 4},
-    };
-    bool allRefused = true;
-    for (const Case &c : refused) {
+    DevCheckTally tally{};
+    for (const HealthBlowCase &c : HEALTH_BLOW_CASES) {
         Health h;
         HealthReset(h);
         c.prepare(h);
         Health before = h;
-        allRefused = allRefused && !HealthDamage(h, c.n) && memcmp(&h, &before, sizeof(Health)) == 0;
+        bool landed = HealthDamage(h, c.quarters);
+        bool kept = landed || memcmp(&h, &before, sizeof(Health)) == 0;
+        DevCheckf(tally, landed == c.lands && kept && h.quarters >= 0, "blow of %d quarter(s), %s: %s", c.quarters, c.name,
+                  c.lands ? "lands" : "changes nothing");
     }
-    Check(tally, allRefused, "blows while immortal, of less than a quarter, while dead or invulnerable change nothing");
     Health h;
     HealthReset(h);
     bool meteor = HealthDamage(h, HEALTH_OWN_BLOW), contact = HealthHit(h);
-    Check(tally, meteor && !contact && h.quarters == 16, "a meteor and a contact in one frame: one blow");
+    DevCheck(tally, meteor && !contact && h.quarters == 16, "a meteor and a contact in one frame: one blow");
 
-    char name[160];
-    const int secondBlow[3] = {27, 54, 130}, quarter[3] = {450, 900, 2160};
-    for (int r = 0; r < 3; r++) {
-        float dt = 1.0f / RATES[r];
+    for (const HealthRateCase &c : HEALTH_RATE_CASES) {
+        float dt = 1.0f / c.rate;
         HealthReset(h);
         HealthHit(h);
         int frame = 0;
@@ -301,8 +270,7 @@ int DevTestHealth()
             HealthUpdate(h, dt);
             landed = HealthHit(h);
         }
-        snprintf(name, sizeof(name), "%.0f Hz: a persistent contact lands its second blow at frame %d", RATES[r], frame);
-        Check(tally, frame == secondBlow[r], name);
+        DevCheckf(tally, frame == c.secondBlowFrame, "%.0f Hz: a persistent contact lands its second blow at frame %d", c.rate, frame);
 
         HealthReset(h);
         h.quarters = 10;
@@ -311,17 +279,16 @@ int DevTestHealth()
             HealthUpdate(h, dt);
             HealthRegenerate(h, 60.0f, dt);
         }
-        snprintf(name, sizeof(name), "%.0f Hz: regeneration at 60 s per heart adds a quarter at frame %d", RATES[r], frame);
-        Check(tally, frame == quarter[r], name);
+        DevCheckf(tally, frame == c.quarterFrame, "%.0f Hz: regeneration at 60 s per heart adds a quarter at frame %d", c.rate, frame);
     }
-    return Summary(tally);
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Support
 
 int DevTestSupport()
 {
-    Tally tally = {0, 0};
+    DevCheckTally tally{};
     char name[160];
     ShopState shop{};
     shop.level[SHOP_DRONE] = 1;
@@ -345,9 +312,9 @@ int DevTestSupport()
         bool schedule = shots.size() == 3 && shots[0] == (double)dt;
         for (size_t k = 1; schedule && k < shots.size(); k++) schedule = std::fabs(shots[k] - shots[0] - 40.0 * (double)k) <= dt + 1e-3;
         snprintf(name, sizeof(name), "%.0f Hz: a new drone fires on its first update with a target, then every 40 s", rate);
-        Check(tally, schedule, name);
+        DevCheck(tally, schedule, name);
         snprintf(name, sizeof(name), "%.0f Hz: a new repel first pulses one full interval (60 s) later", rate);
-        Check(tally, firstPulse >= 60.0 - 1e-3 && firstPulse < 60.0 + dt + 1e-3, name);
+        DevCheck(tally, firstPulse >= 60.0 - 1e-3 && firstPulse < 60.0 + dt + 1e-3, name);
     }
 
     auto pool = QuietPool();
@@ -370,9 +337,9 @@ int DevTestSupport()
         moved++;
         near = near && LengthXZ(b.position) < 5.0f;
     }
-    Check(tally, s.pulses == 1 && moved == 6 && near && roller >= 0 && LengthXZ(pool->slots[roller].knockback) == 0.0f,
+    DevCheck(tally, s.pulses == 1 && moved == 6 && near && roller >= 0 && LengthXZ(pool->slots[roller].knockback) == 0.0f,
           "a pulse moves 6 bodies at most, none beyond 5 m, never a roller");
-    Check(tally, boss >= 0 && std::fabs(LengthXZ(pool->slots[boss].knockback) - 2.5f) < 1e-5f, "a pulse pushes a boss at 2.5 m/s");
+    DevCheck(tally, boss >= 0 && std::fabs(LengthXZ(pool->slots[boss].knockback) - 2.5f) < 1e-5f, "a pulse pushes a boss at 2.5 m/s");
 
     pool = QuietPool();
     int far = MudSceneAddBody(*pool, 10.0f, 0.0f, 2.0f, MUD_UNIT_SIZE);
@@ -383,17 +350,23 @@ int DevTestSupport()
     s.bolts[0].velocity = Vector3Normalize(pool->slots[far].position - from) * SUPPORT_BOLT_SPEED;
     s.bolts[0].active = 1;
     for (int frame = 0; frame < 60 && s.bolts[0].active; frame++) SupportUpdate(s, *pool, {0.0f, 0.0f, 0.0f}, 1.0f / 60.0f, 0.0f, 0.0f);
-    Check(tally, s.boltHits == 1 && pool->slots[nearer].scorch == 1.0f && pool->slots[far].scorch == 0.0f,
+    DevCheck(tally, s.boltHits == 1 && pool->slots[nearer].scorch == 1.0f && pool->slots[far].scorch == 0.0f,
           "a bolt aimed past a nearer body hits the nearer one");
 
-    SupportReset(s);
-    s.bolts[0].position = s.bolts[0].previous = {127.0f, 1.5f, 3.0f};
-    s.bolts[0].velocity = {SUPPORT_BOLT_SPEED, 0.0f, 0.0f};
-    s.bolts[0].active = 1;
-    auto empty = QuietPool();
-    for (int frame = 0; frame < 10 && s.bolts[0].active; frame++) SupportUpdate(s, *empty, {0.0f, 0.0f, 0.0f}, 1.0f / 60.0f, 0.0f, 0.0f);
-    Check(tally, !s.bolts[0].active && std::fabs(ArenaSignedDistance(s.impacts[0].position.x, s.impacts[0].position.z) + SUPPORT_BOLT_RADIUS) < 0.01f,
-          "a bolt stops at the wall");
+    for (const SupportBoltCase &c : SUPPORT_BOLT_CASES) {
+        SupportReset(s);
+        s.bolts[0].position = s.bolts[0].previous = c.at;
+        s.bolts[0].velocity = c.velocity;
+        s.bolts[0].active = 1;
+        auto empty = QuietPool();
+        for (int frame = 0; frame < 10 && s.bolts[0].active; frame++) SupportUpdate(s, *empty, {0.0f, 0.0f, 0.0f}, 1.0f / 60.0f, 0.0f, 0.0f);
+        Vector3 end = s.impacts[0].position;
+        float ground = TerrainHeight(end.x, end.z);
+        bool on = c.wall ? std::fabs(ArenaSignedDistance(end.x, end.z) + SUPPORT_BOLT_RADIUS) < 0.01f
+                         : std::fabs(end.y - ground - 0.035f) < 0.01f;
+        DevCheckf(tally, !s.bolts[0].active && s.impactNext == 1 && ArenaContainsCircle(end, SUPPORT_BOLT_RADIUS) && end.y >= ground && on,
+                  "a bolt stops at the %s", c.name);
+    }
 
     SupportReset(s);
     pool = QuietPool();
@@ -404,7 +377,7 @@ int DevTestSupport()
     before.droneClock = s.droneClock;
     before.sinceRepel = s.sinceRepel;
     for (int k = 0; k < SUPPORT_IMPACT_CAPACITY; k++) before.impacts[k].age = s.impacts[k].age;
-    Check(tally, memcmp(&before, &s, sizeof(Support)) == 0 && memcmp(poolBefore.get(), pool.get(), sizeof(MudPool)) == 0,
+    DevCheck(tally, memcmp(&before, &s, sizeof(Support)) == 0 && memcmp(poolBefore.get(), pool.get(), sizeof(MudPool)) == 0,
           "with both aids off only the clocks change");
 
     SupportUpdate(s, *pool, {0.0f, 0.0f, 0.0f}, 0.05f, 15.0f, 30.0f);
@@ -414,8 +387,8 @@ int DevTestSupport()
         SupportUpdate(s, *pool, {0.0f, 0.0f, 0.0f}, dt, 15.0f, 30.0f);
         unchanged = unchanged && memcmp(&before, &s, sizeof(Support)) == 0;
     }
-    Check(tally, unchanged, "zero, negative and non-finite steps change nothing");
-    return Summary(tally);
+    DevCheck(tally, unchanged, "zero, negative and non-finite steps change nothing");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Benchmark scene

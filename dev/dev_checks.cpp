@@ -1,14 +1,16 @@
 // Self-checks without a window: each named switch runs one function and exits with its status.
-#include "dev/dev_modes.h"
+#include "dev/dev_checks.h"
 
 #include "app/assets.h"
 #include "dev/audio_checks.h"
+#include "dev/audio_report.h"
 #include "dev/audio_scene_checks.h"
 #include "dev/audio_score_checks.h"
 #include "dev/bestiary_checks.h"
 #include "dev/campaign_checks.h"
 #include "dev/comic_checks.h"
 #include "dev/combat_checks.h"
+#include "dev/dev_check.h"
 #include "dev/display_checks.h"
 #include "dev/loot_checks.h"
 #include "dev/menu_checks.h"
@@ -29,79 +31,89 @@
 // Every embedded asset loads with a positive size, and a Windows-style path finds the shader.
 static int DevTestEmbedded()
 {
-    int passed = 0, failed = 0;
+    DevCheckTally tally{};
     for (const AssetEntry &entry : ASSET_TABLE) {
         int size = 0;
         unsigned char *data = LoadFileData(entry.path, &size);
-        bool ok = data && size > 0;
-        if (ok) printf("ok   %d %s (%d bytes)\n", entry.id, entry.path, size);
-        else printf("FAIL %d %s\n", entry.id, entry.path);
-        (ok ? passed : failed)++;
+        if (data && size > 0) DevCheckf(tally, true, "%d %s (%d bytes)", entry.id, entry.path, size);
+        else DevCheckf(tally, false, "%d %s", entry.id, entry.path);
         UnloadFileData(data);
     }
     char *scene = LoadFileText("C:\\arbitrary folder\\assets\\shaders\\scene.fs");
-    bool windowsPath = scene && strncmp(scene, "#version 330", 12) == 0;
-    printf("%s scene shader through a Windows path\n", windowsPath ? "ok  " : "FAIL");
-    (windowsPath ? passed : failed)++;
+    DevCheck(tally, scene && strncmp(scene, "#version 330", 12) == 0, "scene shader through a Windows path");
     UnloadFileText(scene);
-    printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }
 
+// "--benchmark-campaign" alone scripts an immortal run; "--benchmark-campaign bot" plays the bot.
+static int BenchmarkCampaign(const char *argument)
+{
+    return argument && strcmp(argument, "bot") == 0 ? DevBenchmarkCampaignBot() : DevBenchmarkCampaign();
+}
+
+// What runs each windowless switch of the table; one that reads the second argument takes it.
 struct DevSelfCheck {
-    const char *name;
+    CommandSwitch id;
     int (*run)();
+    int (*runWith)(const char *argument);
 };
 
 static const DevSelfCheck SELF_CHECKS[] = {
-    {"--test-embedded", DevTestEmbedded},
-    {"--test-soil", DevTestSoil},
-    {"--test-ship", DevTestShip},
-    {"--test-ship-obstacle", DevTestShipObstacle},
-    {"--test-mud", DevTestMud},
-    {"--benchmark-mud", DevBenchmarkMud},
-    {"--test-merge", DevTestMerge},
-    {"--test-evolution", DevTestEvolution},
-    {"--test-attack", DevTestAttack},
-    {"--test-golem", DevTestGolem},
-    {"--test-golem-contact", DevTestGolemContact},
-    {"--benchmark-walkers", DevBenchmarkWalkers},
-    {"--benchmark-golems", DevBenchmarkGolems},
-    {"--test-destruction", DevTestDestruction},
-    {"--test-contacts", DevTestContacts},
-    {"--test-contact-damage", DevTestContactDamage},
-    {"--test-tracks", DevTestTracks},
-    {"--test-audio", DevTestAudio},
-    {"--test-audio-ui", DevTestAudioUi},
-    {"--capture-audio", DevCaptureAudio},
-    {"--test-audio-score", DevTestAudioScore},
-    {"--test-audio-scene", DevTestAudioScene},
-    {"--test-profile", DevTestProfile},
-    {"--test-menu", DevTestMenu},
-    {"--test-bestiary", DevTestBestiary},
-    {"--test-comic", DevTestComic},
-    {"--test-display", DevTestDisplay},
-    {"--test-campaign", DevTestCampaign},
-    {"--test-loot", DevTestLoot},
-    {"--test-meteor", DevTestMeteor},
-    {"--test-spike", DevTestSpike},
-    {"--test-health", DevTestHealth},
-    {"--test-support", DevTestSupport},
-    {"--benchmark-combat", DevBenchmarkCombat},
-    {"--test-boss", DevTestBoss},
-    {"--test-shop", DevTestShop},
-    {"--test-replay", DevTestReplay},
+    {COMMAND_SWITCH_TEST_EMBEDDED, DevTestEmbedded, nullptr},
+    {COMMAND_SWITCH_TEST_SOIL, DevTestSoil, nullptr},
+    {COMMAND_SWITCH_TEST_SHIP, DevTestShip, nullptr},
+    {COMMAND_SWITCH_TEST_SHIP_OBSTACLE, DevTestShipObstacle, nullptr},
+    {COMMAND_SWITCH_TEST_MUD, DevTestMud, nullptr},
+    {COMMAND_SWITCH_BENCHMARK_MUD, DevBenchmarkMud, nullptr},
+    {COMMAND_SWITCH_TEST_MERGE, DevTestMerge, nullptr},
+    {COMMAND_SWITCH_TEST_EVOLUTION, DevTestEvolution, nullptr},
+    {COMMAND_SWITCH_TEST_ATTACK, DevTestAttack, nullptr},
+    {COMMAND_SWITCH_TEST_GOLEM, DevTestGolem, nullptr},
+    {COMMAND_SWITCH_TEST_GOLEM_CONTACT, DevTestGolemContact, nullptr},
+    {COMMAND_SWITCH_BENCHMARK_WALKERS, DevBenchmarkWalkers, nullptr},
+    {COMMAND_SWITCH_BENCHMARK_GOLEMS, DevBenchmarkGolems, nullptr},
+    {COMMAND_SWITCH_TEST_DESTRUCTION, DevTestDestruction, nullptr},
+    {COMMAND_SWITCH_TEST_CONTACTS, DevTestContacts, nullptr},
+    {COMMAND_SWITCH_TEST_CONTACT_DAMAGE, DevTestContactDamage, nullptr},
+    {COMMAND_SWITCH_TEST_TRACKS, DevTestTracks, nullptr},
+    {COMMAND_SWITCH_TEST_AUDIO, DevTestAudio, nullptr},
+    {COMMAND_SWITCH_TEST_AUDIO_UI, DevTestAudioUi, nullptr},
+    {COMMAND_SWITCH_CAPTURE_AUDIO, DevCaptureAudio, nullptr},
+    {COMMAND_SWITCH_REPORT_AUDIO, DevReportAudio, nullptr},
+    {COMMAND_SWITCH_TEST_AUDIO_SCORE, DevTestAudioScore, nullptr},
+    {COMMAND_SWITCH_TEST_AUDIO_SCENE, DevTestAudioScene, nullptr},
+    {COMMAND_SWITCH_TEST_PROFILE, DevTestProfile, nullptr},
+    {COMMAND_SWITCH_TEST_MENU, DevTestMenu, nullptr},
+    {COMMAND_SWITCH_TEST_BESTIARY, DevTestBestiary, nullptr},
+    {COMMAND_SWITCH_TEST_COMIC, DevTestComic, nullptr},
+    {COMMAND_SWITCH_TEST_DISPLAY, DevTestDisplay, nullptr},
+    {COMMAND_SWITCH_TEST_CAMPAIGN, DevTestCampaign, nullptr},
+    {COMMAND_SWITCH_TEST_LOOT, DevTestLoot, nullptr},
+    {COMMAND_SWITCH_TEST_METEOR, DevTestMeteor, nullptr},
+    {COMMAND_SWITCH_TEST_SPIKE, DevTestSpike, nullptr},
+    {COMMAND_SWITCH_TEST_HEALTH, DevTestHealth, nullptr},
+    {COMMAND_SWITCH_TEST_SUPPORT, DevTestSupport, nullptr},
+    {COMMAND_SWITCH_BENCHMARK_COMBAT, DevBenchmarkCombat, nullptr},
+    {COMMAND_SWITCH_TEST_BOSS, DevTestBoss, nullptr},
+    {COMMAND_SWITCH_TEST_SHOP, DevTestShop, nullptr},
+    {COMMAND_SWITCH_TEST_REPLAY, DevTestReplay, nullptr},
+    {COMMAND_SWITCH_BENCHMARK_CAMPAIGN, nullptr, BenchmarkCampaign},
+    {COMMAND_SWITCH_SOAK, nullptr, DevSoak},
 };
+
+bool DevSelfCheckBuilt(CommandSwitch id)
+{
+    for (const DevSelfCheck &check : SELF_CHECKS)
+        if (check.id == id) return true;
+    return false;
+}
 
 int DevRunSelfCheck(const CommandLine &command)
 {
-    // Switches with an argument of their own.
-    if (strcmp(command.name, "--soak") == 0) return DevSoak(command.second);
-    if (strcmp(command.name, "--benchmark-campaign") == 0)
-        return command.second && strcmp(command.second, "bot") == 0 ? DevBenchmarkCampaignBot() : DevBenchmarkCampaign();
     for (const DevSelfCheck &check : SELF_CHECKS) {
-        if (strcmp(command.name, check.name) == 0) return check.run();
+        if (check.id != command.id) continue;
+        return check.runWith ? check.runWith(command.second) : check.run();
     }
-    TraceLog(LOG_WARNING, "DEV: %s is not part of this build", command.name);
+    TraceLog(LOG_WARNING, "DEV: %s is not part of this build", command.name ? command.name : "(no switch)");
     return 2;
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "dev/dev_checks.h"
 #include "dev/dev_run.h"
 #include "dev/dev_stage.h"
 #include "dev/replay_run.h"
@@ -71,20 +72,10 @@ struct DevRun {
     double lastSaveSeen;       // the profile's last save time the run has reported
 };
 
-// Runs a self-check that needs no window; its exit status. Unknown ones end with 2.
-int DevRunSelfCheck(const CommandLine &command);
-// Prepares a windowed developer run before the window opens; false (with one log line) if the
-// mode is not built or its arguments are refused.
+// Prepares a windowed developer run before the window opens: its record, the application's
+// options and the hooks through which it takes part in the loop (its `run` hook runs the mode once
+// start-up has finished). False (with one log line) if the mode is not built or its arguments are
+// refused.
 bool DevConfigure(App &app, const CommandLine &command);
-// Runs the configured mode once start-up has finished; the process exit status.
-int DevRunWindowed(App &app);
 // Releases the run record; safe on null.
 void DevRunFree(App &app);
-
-// Loop hooks of a windowed run.
-bool DevRunFinished(const DevRun &dev, int frame);
-bool DevRunDraws(const DevRun &dev, int frame);
-void DevRunBeginFrame(App &app);
-void DevRunInput(App &app);
-void DevRunAfterDraw(App &app);
-void DevRunAfterFrame(App &app);

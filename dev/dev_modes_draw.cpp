@@ -150,7 +150,7 @@ static int BuildHintsScript(DevRun &dev)
 
 // [SECTION] Loop hooks
 
-bool DevRunFinished(const DevRun &dev, int frame) { return frame >= dev.frameLimit; }
+static bool RunFinished(const App &app) { return app.dev->iteration >= app.dev->frameLimit; }
 
 // The pictures asked for by the script and by the stage, in one list for the hooks.
 static int ShotsAt(const DevRun &dev, int frame, const DevShot *out[], int capacity)
@@ -168,12 +168,17 @@ static int ShotsAt(const DevRun &dev, int frame, const DevShot *out[], int capac
 // (the same count as game frames in a stage that never shows a menu), else the game frame.
 static int RunFrame(const DevRun &dev, int gameFrame) { return dev.stage ? dev.iteration - 1 : gameFrame; }
 
-bool DevRunDraws(const DevRun &dev, int gameFrame)
+static bool RunDraws(const App &app)
 {
-    int frame = RunFrame(dev, gameFrame);
+    const DevRun &dev = *app.dev;
+    int frame = RunFrame(dev, app.flow.drawnFrame);
     if (frame + 1 >= dev.frameLimit) return true;
     const DevShot *shots[1];
     if (ShotsAt(dev, frame, shots, 1) > 0) return true;
+    // A window being resized settles only through drawn frames.
+    if (dev.stage && dev.stage->windowWidth > 0 &&
+        (GetRenderWidth() != dev.stage->windowWidth || GetRenderHeight() != dev.stage->windowHeight))
+        return true;
     if (dev.capturesOnly) return false;
     return dev.drawEvery <= 1 || frame % dev.drawEvery == 0;
 }
@@ -241,14 +246,14 @@ static void ObserveThrough(App &app, int iteration)
     }
 }
 
-void DevRunBeginFrame(App &app)
+static void RunBeginFrame(App &app)
 {
     if (app.dev->iteration == 0) app.dev->runStart = GetTime();
     app.dev->wallStart = GetTime();
     app.dev->cpuStart = (long long)clock();
 }
 
-void DevRunInput(App &app)
+static void RunInput(App &app)
 {
     DevRun &dev = *app.dev;
     // The iteration before this one may have been a menu frame: its pictures and observation.
@@ -274,6 +279,9 @@ void DevRunInput(App &app)
         dev.stage->viewHeight = box.height;
         DevStageArrange(*dev.stage, app.field, dev.iteration);
         dev.script = DevStageScript(*dev.stage);
+        // A stage that pictures a smaller window gets it from the next frame on.
+        int w = dev.stage->windowWidth, h = dev.stage->windowHeight;
+        if (w > 0 && h > 0 && (GetScreenWidth() != w || GetScreenHeight() != h)) SetWindowSize(w, h);
     }
     if (dev.profileRun) {
         SmokeProfile &run = *dev.profileRun;
@@ -296,10 +304,10 @@ void DevRunInput(App &app)
     dev.iteration++;
 }
 
-void DevRunAfterDraw(App &app)
+static void RunAfterDraw(App &app)
 {
     DevRun &dev = *app.dev;
-    int frame = RunFrame(dev, app.flow.frameCount);
+    int frame = RunFrame(dev, app.flow.drawnFrame);
     const DevShot *shots[8];
     int count = ShotsAt(dev, frame, shots, 8);
     if (count > 0) {
@@ -324,7 +332,7 @@ static void TraceLayout(FILE *f, const Bindings &b)
             names[b.slotKey[SLOT_ABILITY2]], b.pairA, b.pairB);
 }
 
-void DevRunAfterFrame(App &app)
+static void RunAfterFrame(App &app)
 {
     DevRun &dev = *app.dev;
     if (dev.timingCount < dev.frameLimit && dev.wallMs && dev.cpuMs) {
@@ -341,8 +349,9 @@ void DevRunAfterFrame(App &app)
         TraceLayout(f, field.bindings);
     }
     // The frame just stepped is frameCount - 1.
-    if ((app.flow.frameCount - 1) % 15 == 0) {
-        fprintf(f, "frame %d t %.3f pos %.3f %.3f vel %.3f %.3f\n", app.flow.frameCount - 1, (double)field.totalTime,
+    int stepped = app.flow.tally.frameCount - 1;
+    if (stepped % 15 == 0) {
+        fprintf(f, "frame %d t %.3f pos %.3f %.3f vel %.3f %.3f\n", stepped, (double)field.totalTime,
                 field.player.position.x, field.player.position.z, field.player.velocity.x, field.player.velocity.z);
     }
 }
@@ -368,7 +377,7 @@ static bool WriteTimingReport(App &app, const char *path, int status)
         TraceLog(LOG_ERROR, "DEV: could not write %s", path);
         return false;
     }
-    fprintf(f, "frames %d\n", app.flow.frameCount);
+    fprintf(f, "frames %d\n", app.flow.tally.frameCount);
     fprintf(f, "%s\n", DisplayDescribe());
     float closest = 0.0f;
     int steps = DisplayRenderScaleSteps(&closest);
@@ -387,7 +396,7 @@ static bool WriteTimingReport(App &app, const char *path, int status)
     }
     const Player &p = app.field.player;
     fprintf(f, "player %.3f %.3f %.3f yaw %.4f\n", p.position.x, p.position.y, p.position.z, p.yaw);
-    fprintf(f, "consistent %d\nstatus %d\n", app.flow.consistent ? 1 : 0, status);
+    fprintf(f, "consistent %d\nstatus %d\n", app.flow.tally.consistent ? 1 : 0, status);
     if (dev.profileRun) {
         fprintf(f, "run_seconds %.2f\n", GetTime() - dev.runStart);
         fputs(dev.profileRun->report, f);
@@ -436,6 +445,8 @@ static bool DevAllocateTiming(DevRun &dev)
     return dev.cpuMs && dev.wallMs;
 }
 
+static int RunWindowed(App &app);
+
 bool DevConfigure(App &app, const CommandLine &command)
 {
     DevRun *dev = (DevRun *)calloc(1, sizeof(DevRun));
@@ -444,7 +455,7 @@ bool DevConfigure(App &app, const CommandLine &command)
         return false;
     }
     app.dev = dev;
-    app.developerMode = true;
+    app.options.developerMode = true;
     dev->fixedStep = 1.0f / 60.0f;
     dev->seed = FIELD_DEVELOPER_SEED;
     dev->frameLimit = 240;
@@ -453,7 +464,7 @@ bool DevConfigure(App &app, const CommandLine &command)
     dev->gamepad = command.gamepad;
     dev->argument = command.second;
     dev->graphicsPreset = command.graphicsPreset < 0 ? 2 : command.graphicsPreset;
-    if (strcmp(command.name, "--smoke") == 0) {
+    if (command.id == COMMAND_SWITCH_SMOKE) {
         dev->mode = DEV_MODE_SMOKE;
         dev->script = {SMOKE_SCRIPT, (int)(sizeof(SMOKE_SCRIPT) / sizeof(SMOKE_SCRIPT[0]))};
         dev->reportName = "smoke";
@@ -489,13 +500,13 @@ bool DevConfigure(App &app, const CommandLine &command)
                      command.second);
             return false;
         }
-    } else if (strcmp(command.name, "--capture-bindings") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_BINDINGS) {
         dev->mode = DEV_MODE_CAPTURE_BINDINGS;
         dev->script = {bindingsScript, BuildBindingsScript()};
         dev->frameLimit = BINDINGS_SCRIPT_FRAMES;
         dev->drawEvery = 60;
         dev->reportName = "capture-bindings";
-    } else if (strcmp(command.name, "--capture-hints") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_HINTS) {
         dev->mode = DEV_MODE_CAPTURE_HINTS;
         dev->script = {hintsScript, BuildHintsScript(*dev)};
         dev->drawEvery = 1 << 30;
@@ -513,35 +524,35 @@ bool DevConfigure(App &app, const CommandLine &command)
         dev->menus = dev->stage->menus;
         dev->reportName = DevStageName(kind);
         dev->capturesOnly = true;
-    } else if (strcmp(command.name, "--capture-arena") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_ARENA) {
         dev->mode = DEV_MODE_CAPTURE_ARENA;
-    } else if (strcmp(command.name, "--capture-display") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_DISPLAY) {
         dev->mode = DEV_MODE_SCENE_CHECK;
-    } else if (strcmp(command.name, "--benchmark-scene") == 0) {
+    } else if (command.id == COMMAND_SWITCH_BENCHMARK_SCENE) {
         dev->mode = DEV_MODE_BENCHMARK_SCENE;
         // Timed on one rasteriser thread: a software renderer's times then add up per frame.
         if (SceneBenchmarkTimed(command.second, nullptr)) SceneBenchmarkOneThread();
-    } else if (strcmp(command.name, "--capture-ship") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_SHIP) {
         dev->mode = DEV_MODE_CAPTURE_SHIP;
-    } else if (strcmp(command.name, "--capture-ship-obstacle") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_SHIP_OBSTACLE) {
         dev->mode = DEV_MODE_CAPTURE_SHIP_OBSTACLE;
-    } else if (strcmp(command.name, "--ship-demo") == 0) {
+    } else if (command.id == COMMAND_SWITCH_SHIP_DEMO) {
         dev->mode = DEV_MODE_SHIP_DEMO;
-    } else if (strcmp(command.name, "--capture-comic") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_COMIC) {
         dev->mode = DEV_MODE_CAPTURE_COMIC;
-    } else if (strcmp(command.name, "--capture-loot") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_LOOT) {
         dev->mode = DEV_MODE_CAPTURE_LOOT;
-    } else if (strcmp(command.name, "--profile-loot") == 0) {
+    } else if (command.id == COMMAND_SWITCH_PROFILE_LOOT) {
         dev->mode = DEV_MODE_PROFILE_LOOT;
-    } else if (strcmp(command.name, "--capture-menu") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_MENU) {
         dev->mode = DEV_MODE_CAPTURE_MENU;
-    } else if (strcmp(command.name, "--canyon-demo") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CANYON_DEMO) {
         dev->mode = DEV_MODE_CANYON_DEMO;
-    } else if (strcmp(command.name, "--cliff-demo") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CLIFF_DEMO) {
         dev->mode = DEV_MODE_CLIFF_DEMO;
-    } else if (strcmp(command.name, "--capture-arena-junctions") == 0) {
+    } else if (command.id == COMMAND_SWITCH_CAPTURE_ARENA_JUNCTIONS) {
         dev->mode = DEV_MODE_ARENA_JUNCTIONS;
-    } else if (strcmp(command.name, "--replay") == 0) {
+    } else if (command.id == COMMAND_SWITCH_REPLAY) {
         dev->mode = DEV_MODE_REPLAY;
         if (!command.second || !ReplayRunOpen(dev->replay, command.second)) {
             TraceLog(LOG_ERROR, "DEV: --replay takes a replay file");
@@ -562,6 +573,20 @@ bool DevConfigure(App &app, const CommandLine &command)
         TraceLog(LOG_ERROR, "DEV: out of memory for %d frames of timing", dev->frameLimit);
         return false;
     }
+    AppOptions &options = app.options;
+    options.ownProfile = dev->profileRun != nullptr;
+    options.menusOn = dev->menus;
+    options.graphicsPreset = dev->graphicsPreset;
+    options.fixedStep = dev->fixedStep;
+    options.fixedSeed = dev->seed;
+    AppHooks &hooks = app.hooks;
+    hooks.finished = RunFinished;
+    hooks.beginFrame = RunBeginFrame;
+    hooks.input = RunInput;
+    hooks.draws = RunDraws;
+    hooks.afterDraw = RunAfterDraw;
+    hooks.afterFrame = RunAfterFrame;
+    hooks.run = RunWindowed;
     return true;
 }
 
@@ -578,7 +603,7 @@ void DevRunFree(App &app)
     app.dev = nullptr;
 }
 
-int DevRunWindowed(App &app)
+static int RunWindowed(App &app)
 {
     DevRun &dev = *app.dev;
     if (!DirectoryExists("artifacts") && MakeDirectory("artifacts") != 0) {
@@ -673,7 +698,7 @@ int DevRunWindowed(App &app)
         app.field.loop.campaign = (r.flags & REPLAY_CAMPAIGN) != 0;
         app.field.loop.immortal = (r.flags & REPLAY_IMMORTAL) != 0;
         FieldReset(app.field, r.seed, &app.persistence.profile);
-        app.field.loop.runActive = !AppMenusOn(app);
+        app.field.loop.runActive = !app.options.menusOn;
     } else if (!dev.profileRun) {
         // A run over the profile file cannot be replayed: the file it started from is not recorded.
         ReplayRunRecord(dev.replay, dev.seed, dev.fixedStep, ReplayRunFlags(app.field, dev.menus, true));
@@ -693,7 +718,7 @@ int DevRunWindowed(App &app)
         dev.lastFrame = MenuFrameImage(app);
     }
 
-    int status = app.flow.consistent ? 0 : 3;
+    int status = app.flow.tally.consistent ? 0 : 3;
     if (dev.stage) {
         DevStage &stage = *dev.stage;
         DevStageFinish(stage, app.field);
@@ -722,7 +747,8 @@ int DevRunWindowed(App &app)
         SmokeProfile &run = *dev.profileRun;
         // What the shutdown save will write.
         FieldSyncProfile(app.field, app.persistence.profile);
-        SmokeProfileFinish(run, app.persistence.profile, app.persistence.enabled ? app.persistence.path : nullptr);
+        SmokeProfileFinish(run, app.persistence.profile, app.persistence.enabled ? app.persistence.path : nullptr,
+                           app.menu.notice);
         fputs(run.report, stdout);
         // The run promised the real file, and (but the held one) an end through the quit dialog.
         bool kept = app.persistence.enabled && run.saveFailures == 0;

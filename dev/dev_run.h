@@ -2,7 +2,7 @@
 // with it, and the record a windowed developer mode keeps. Pure: no window, no GL.
 #pragma once
 
-#include "app/field_step.h"
+#include "app/loop.h"
 
 #include <cstdint>
 
@@ -36,17 +36,19 @@ struct DevScript {
 // top-left corner in the window).
 void DevScriptInput(const DevScript &script, int frame, float frameTime, Vector2 viewOrigin, FrameInput &input);
 
-// A run driven without a window: the same start-of-iteration input handling and game step the
-// loop performs, then the per-frame consistency check.
+// A run driven without a window and without the menus: the game's own loop iteration with the
+// script's snapshots in the headless window. Only the victory screen's way back opens a menu.
 struct DevHeadless {
     FieldControls controls;
     FrameInput input;
-    int frame;                 // frames stepped so far
-    bool consistent;           // every consistency check has held
-    int firstInconsistent;     // frame of the first failed check, -1 while consistent
+    MenuState menu;            // shown only once the victory screen is left
+    FieldFlow flow;            // no pause, no profile
+    LoopTally tally;           // game frames stepped and the consistency checks
+    int frame;                 // iterations run so far (the script's frame)
 };
 
 // Starts a headless run: the field reset from `seed`, controls fresh.
 void DevHeadlessReset(DevHeadless &run, Field &field, uint32_t seed);
-// One frame of `dt` seconds with the script's input for the current frame.
+// One iteration of `dt` seconds with the script's input for the current frame; the game frame's
+// result (all zero when the iteration was a menu frame).
 FieldStepResult DevHeadlessFrame(DevHeadless &run, Field &field, const DevScript &script, float dt);

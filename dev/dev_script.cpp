@@ -48,24 +48,18 @@ void DevHeadlessReset(DevHeadless &run, Field &field, uint32_t seed)
 {
     run = {};
     FieldControlsReset(run.controls);
-    run.consistent = true;
-    run.firstInconsistent = -1;
+    MenuInit(run.menu);
+    MenuShow(run.menu, MENU_SCREEN_PLAY);
+    run.flow = {&run.menu, nullptr, false, false, false};
     FieldReset(field, seed);
+    LoopTallyReset(run.tally, field);
 }
 
 FieldStepResult DevHeadlessFrame(DevHeadless &run, Field &field, const DevScript &script, float dt)
 {
     DevScriptInput(script, run.frame, dt, {0.0f, 0.0f}, run.input);
-    FieldControlsObserve(run.controls, run.input);
-    FieldStepInput step{};
-    step.input = &run.input;
-    step.letterbox = {0.0f, 0.0f, 1280.0f, 720.0f};
-    step.newRunSeed = FIELD_DEVELOPER_SEED;
-    FieldStepResult result = FieldStep(field, run.controls, step);
-    if (run.consistent && !FrameConsistent(field)) {
-        run.consistent = false;
-        run.firstInconsistent = run.frame;
-    }
+    LoopOutcome out = LoopIterate(field, run.controls, run.flow, run.tally, run.input,
+                                  LoopHeadlessView(FIELD_DEVELOPER_SEED));
     run.frame++;
-    return result;
+    return out.step;
 }

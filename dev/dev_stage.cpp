@@ -7,6 +7,7 @@
 //   [SECTION] Helpers
 #include "dev/dev_stage.h"
 
+#include "app/command_line.h"
 #include "common/maths.h"
 #include "dev/dev_loop.h"
 #include "dev/dev_stage_ability.h"
@@ -14,6 +15,7 @@
 #include "dev/dev_stage_front.h"
 #include "dev/dev_stage_hud.h"
 #include "dev/dev_stage_mud.h"
+#include "dev/dev_stage_view.h"
 #include "player/bindings.h"
 #include "world/terrain.h"
 
@@ -25,37 +27,44 @@
 
 // [SECTION] Kinds
 
-static const char *const STAGE_NAMES[DEV_STAGE_KIND_COUNT] = {
-    "",
-    "capture-mud",
-    "capture-crowd",
-    "capture-pursuit",
-    "capture-merge",
-    "capture-evolution",
-    "capture-walker",
-    "capture-attack",
-    "capture-golem",
-    "capture-golem-turns",
-    "capture-boss-attacks",
-    "capture-health",
-    "capture-campaign",
-    "capture-markers",
-    "capture-meteor",
-    "capture-spike",
-    "capture-support",
-    "capture-shop",
-    "capture-audio-ui",
+// The switch of each stage kind; its name without the dashes names the report and pictures.
+static const CommandSwitch STAGE_SWITCHES[DEV_STAGE_KIND_COUNT] = {
+    COMMAND_SWITCH_NONE,
+    COMMAND_SWITCH_CAPTURE_MUD,
+    COMMAND_SWITCH_CAPTURE_CROWD,
+    COMMAND_SWITCH_CAPTURE_PURSUIT,
+    COMMAND_SWITCH_CAPTURE_MERGE,
+    COMMAND_SWITCH_CAPTURE_EVOLUTION,
+    COMMAND_SWITCH_CAPTURE_WALKER,
+    COMMAND_SWITCH_CAPTURE_ATTACK,
+    COMMAND_SWITCH_CAPTURE_GOLEM,
+    COMMAND_SWITCH_CAPTURE_GOLEM_TURNS,
+    COMMAND_SWITCH_CAPTURE_BOSS_ATTACKS,
+    COMMAND_SWITCH_CAPTURE_HEALTH,
+    COMMAND_SWITCH_CAPTURE_CAMPAIGN,
+    COMMAND_SWITCH_CAPTURE_MARKERS,
+    COMMAND_SWITCH_CAPTURE_METEOR,
+    COMMAND_SWITCH_CAPTURE_SPIKE,
+    COMMAND_SWITCH_CAPTURE_SUPPORT,
+    COMMAND_SWITCH_CAPTURE_SHOP,
+    COMMAND_SWITCH_CAPTURE_AUDIO_UI,
+    COMMAND_SWITCH_CAPTURE_HUD,
+    COMMAND_SWITCH_CAPTURE_FEEDBACK,
 };
 
 DevStageKind DevStageKindFor(const char *name)
 {
-    if (!name || name[0] != '-' || name[1] != '-') return DEV_STAGE_NONE;
+    if (!name) return DEV_STAGE_NONE;
     for (int k = 1; k < DEV_STAGE_KIND_COUNT; k++)
-        if (strcmp(name + 2, STAGE_NAMES[k]) == 0) return (DevStageKind)k;
+        if (strcmp(name, COMMAND_SWITCHES[STAGE_SWITCHES[k]].name) == 0) return (DevStageKind)k;
     return DEV_STAGE_NONE;
 }
 
-const char *DevStageName(DevStageKind kind) { return kind < DEV_STAGE_KIND_COUNT ? STAGE_NAMES[kind] : ""; }
+const char *DevStageName(DevStageKind kind)
+{
+    if (kind == DEV_STAGE_NONE || kind >= DEV_STAGE_KIND_COUNT) return "";
+    return COMMAND_SWITCHES[STAGE_SWITCHES[kind]].name + 2;
+}
 
 // One hook of the stage's own sequence.
 static void Dispatch(DevStage &stage, Field &field, DevStageHook hook)
@@ -79,6 +88,8 @@ static void Dispatch(DevStage &stage, Field &field, DevStageHook hook)
     case DEV_STAGE_SUPPORT: DevStageAbilitySupport(stage, field, hook); break;
     case DEV_STAGE_SHOP: DevStageFrontShop(stage, field, hook); break;
     case DEV_STAGE_AUDIO_UI: DevStageFrontAudio(stage, field, hook); break;
+    case DEV_STAGE_HUD_VIEW: DevStageHudView(stage, field, hook); break;
+    case DEV_STAGE_FEEDBACK: DevStageFeedback(stage, field, hook); break;
     default: break;
     }
 }
@@ -139,7 +150,7 @@ static void RunThroughMenus(DevStage &stage)
     }
     DevStageFinish(stage, loop->field);
     if (!started) DevStagePromise(stage, false, "the headless loop started");
-    if (!loop->consistent) DevStagePromise(stage, false, "the consistency check held (first failed at game frame %d)", loop->firstInconsistent);
+    if (!loop->tally.consistent) DevStagePromise(stage, false, "the consistency check held (first failed at game frame %d)", loop->tally.firstInconsistent);
     stage.profile = nullptr;
     stage.menu = nullptr;
     DevLoopRelease(*loop);
@@ -167,7 +178,7 @@ void DevStageRunHeadless(DevStage &stage, Field &field, DevStageKind kind, float
         if (stage.done) break;
     }
     DevStageFinish(stage, field);
-    if (!run.consistent) DevStagePromise(stage, false, "the consistency check held (first failed at frame %d)", run.firstInconsistent);
+    if (!run.tally.consistent) DevStagePromise(stage, false, "the consistency check held (first failed at frame %d)", run.tally.firstInconsistent);
     SoilBindGround(bound);
 }
 

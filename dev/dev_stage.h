@@ -12,6 +12,7 @@
 #pragma once
 
 #include "dev/dev_run.h"
+#include "dev/dev_stage_state.h"
 #include "mud/mud_pack.h"
 
 #include <cstdint>
@@ -41,6 +42,8 @@ enum DevStageKind : uint8_t {
     DEV_STAGE_SUPPORT,        // the drone's bolts, a bun melting, the repel ring, the dial
     DEV_STAGE_SHOP,           // the shop's buttons affordable, too dear and bought out
     DEV_STAGE_AUDIO_UI,       // the interface cues of a pass through the screens, heard offline
+    DEV_STAGE_HUD_VIEW,       // the HUD over dark and light ground, a boss over the astronaut
+    DEV_STAGE_FEEDBACK,       // the menus' small answers: refusals, notices, the way back
     DEV_STAGE_KIND_COUNT,
 };
 
@@ -54,9 +57,6 @@ enum DevStageHook : uint8_t {
 constexpr int DEV_STAGE_EVENT_CAPACITY = 256;
 constexpr int DEV_STAGE_SHOT_CAPACITY = 32;
 constexpr int DEV_STAGE_REPORT_CAPACITY = 6144;
-constexpr int DEV_STAGE_MARK_CAPACITY = 16;
-constexpr int DEV_STAGE_COUNTERS = 16;
-constexpr int DEV_STAGE_VALUES = 32;
 constexpr int DEV_STAGE_CUE_CAPACITY = 128;
 
 // A picture of the window taken at the end of one frame: artifacts/<name>.png.
@@ -85,6 +85,8 @@ struct DevStage {
     DevStageKind kind;
     float hz;                  // frames per second of the run
     float viewWidth, viewHeight; // the letterbox the HUD is laid out in, pixels
+    int windowWidth, windowHeight; // the window size the stage asks a windowed run for from the
+                                 // next frame on; 0: the window as it is (headless runs ignore it)
     int frameLimit;            // frames the run takes at most
     int frame;                 // the frame a hook is called for: the loop iteration in a stage
                                // played through the menus, menu frames included
@@ -95,14 +97,12 @@ struct DevStage {
                                // and pictures asked for now start here
     bool done;                 // the sequence is over: the run may end after this frame
 
-    // The sequence: which step it is in, since when, and the slots it follows.
+    // The sequence: which step it is in, since when, and the pool slots it follows by role
+    // (-1 for none).
     int step;
     int stepFrame;
     int slots[4];
-    int count[DEV_STAGE_COUNTERS];   // per-stage counters
-    float value[DEV_STAGE_VALUES];   // per-stage measurements
-    Vector3 mark[DEV_STAGE_MARK_CAPACITY];  // per-stage remembered points
-    double ledger[4];          // per-stage sums (mass, clay, soil)
+    DevStageState state;       // the stage kind's own record, its member of the same name
 
     DevEvent events[DEV_STAGE_EVENT_CAPACITY];  // the script, appended to as the run goes
     int eventCount;

@@ -113,11 +113,10 @@ static MudScene StartFusion(Field &field, float massA, float massB, float zoom)
 
 // [SECTION] Merge
 
-enum { V_MASS_DRIFT, V_CLAY_DRIFT, V_DONOR_EYES, V_FUSION_SECONDS, V_MASS_AFTER, V_CLAY_BEFORE, V_CLAY_AFTER };
-enum { C_FUSION_FRAMES, C_DONOR_FRAMES, C_ENTERED, C_LEFT };
 
 void DevStageAttackMerge(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageMergeState &st = stage.state.merge;
     MudPool &pool = field.mud;
     switch (hook) {
     case DEV_STAGE_BEGIN:
@@ -129,56 +128,55 @@ void DevStageAttackMerge(DevStage &stage, Field &field, DevStageHook hook)
         MudScene scene = StartFusion(field, 2.0f, 1.0f, 6.5f);
         stage.slots[0] = scene.subject;
         stage.slots[1] = scene.other;
-        stage.ledger[0] = TotalMass(pool);
-        stage.ledger[1] = TotalClay(pool);
-        stage.count[C_ENTERED] = stage.count[C_LEFT] = -1;
+        st.massBefore = TotalMass(pool);
+        st.clayBefore = TotalClay(pool);
+        st.entered = st.left = -1;
         break;
     }
     case DEV_STAGE_OBSERVE: {
         const MudSlot &a = pool.slots[stage.slots[0]];
         const MudSlot &b = pool.slots[stage.slots[1]];
-        stage.value[V_MASS_DRIFT] = (float)std::fmax((double)stage.value[V_MASS_DRIFT], Relative(TotalMass(pool), stage.ledger[0]));
-        stage.value[V_CLAY_DRIFT] = (float)std::fmax((double)stage.value[V_CLAY_DRIFT], Relative(TotalClay(pool), stage.ledger[1]));
+        st.massDrift = (float)std::fmax((double)st.massDrift, Relative(TotalMass(pool), st.massBefore));
+        st.clayDrift = (float)std::fmax((double)st.clayDrift, Relative(TotalClay(pool), st.clayBefore));
         if (a.state == MUD_ABSORBING) {
-            if (stage.count[C_ENTERED] < 0) {
-                stage.count[C_ENTERED] = stage.frame;
+            if (st.entered < 0) {
+                st.entered = stage.frame;
                 static const char *const NAMES[5] = {"merge-1-start", "merge-2-quarter", "merge-3-half", "merge-4-three-quarters",
                                                      "merge-5-end"};
                 static const float SHARES[5] = {0.04f, 0.25f, 0.5f, 0.75f, 0.97f};
                 for (int k = 0; k < 5; k++) ShotAtShare(stage, a, SHARES[k], NAMES[k]);
             }
-            stage.count[C_FUSION_FRAMES]++;
+            st.fusionFrames++;
             // What the renderer is handed for the donor: no eyes at any moment of the fusion.
             if (b.state == MUD_ABSORBED) {
                 const FollowCamera &c = field.camera;
                 MudPack(pool, stage.pack, c.position, c.right, c.up, c.viewHeight, stage.viewWidth / stage.viewHeight);
-                stage.value[V_DONOR_EYES] = std::fmax(stage.value[V_DONOR_EYES], stage.pack.a.mudStates[stage.slots[1]].y);
-                stage.count[C_DONOR_FRAMES]++;
+                st.donorEyes = std::fmax(st.donorEyes, stage.pack.a.mudStates[stage.slots[1]].y);
+                st.donorFrames++;
             }
-        } else if (stage.count[C_ENTERED] >= 0 && stage.count[C_LEFT] < 0) {
-            stage.count[C_LEFT] = stage.frame;
-            stage.value[V_FUSION_SECONDS] = (float)(stage.frame - stage.count[C_ENTERED]) / stage.hz;
-            stage.value[V_MASS_AFTER] = a.mass;
-            stage.value[V_CLAY_AFTER] = MudClayVolume(a);
+        } else if (st.entered >= 0 && st.left < 0) {
+            st.left = stage.frame;
+            st.fusionSeconds = (float)(stage.frame - st.entered) / stage.hz;
+            st.massAfter = a.mass;
+            st.clayAfter = MudClayVolume(a);
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.3), "merge-6-fused");
         }
-        if (stage.count[C_LEFT] >= 0 && stage.frame >= stage.count[C_LEFT] + DevStageFrames(stage, 0.3)) stage.done = true;
+        if (st.left >= 0 && stage.frame >= st.left + DevStageFrames(stage, 0.3)) stage.done = true;
         break;
     }
     case DEV_STAGE_FINISH: {
-        const float *v = stage.value;
-        DevStageNote(stage, "mass before %.4f clods, after %.4f; clay before %.6f m^3, fused body %.6f m^3", stage.ledger[0],
-                     v[V_MASS_AFTER], stage.ledger[1], v[V_CLAY_AFTER]);
-        DevStageNote(stage, "fusion %.3f s (%d frames), donor packed %d frames", v[V_FUSION_SECONDS], stage.count[C_FUSION_FRAMES],
-                     stage.count[C_DONOR_FRAMES]);
-        DevStagePromise(stage, v[V_MASS_DRIFT] <= 1e-5f && v[V_CLAY_DRIFT] <= 1e-5f,
-                        "ledger: total mass within %.1e and clay volume within %.1e in every frame", v[V_MASS_DRIFT],
-                        v[V_CLAY_DRIFT]);
-        DevStagePromise(stage, std::fabs(v[V_FUSION_SECONDS] - MUD_FUSION_SECONDS) <= 1.0f / stage.hz + 1e-4f &&
-                                   v[V_MASS_AFTER] == (float)stage.ledger[0],
-                        "fusion: %.3f s, one body of %.0f clods", v[V_FUSION_SECONDS], v[V_MASS_AFTER]);
-        DevStagePromise(stage, stage.count[C_DONOR_FRAMES] > 0 && v[V_DONOR_EYES] == 0.0f,
-                        "donor: handed to the renderer with no eyes (largest eye presence %.3f)", v[V_DONOR_EYES]);
+        DevStageNote(stage, "mass before %.4f clods, after %.4f; clay before %.6f m^3, fused body %.6f m^3", st.massBefore,
+                     st.massAfter, st.clayBefore, st.clayAfter);
+        DevStageNote(stage, "fusion %.3f s (%d frames), donor packed %d frames", st.fusionSeconds, st.fusionFrames,
+                     st.donorFrames);
+        DevStagePromise(stage, st.massDrift <= 1e-5f && st.clayDrift <= 1e-5f,
+                        "ledger: total mass within %.1e and clay volume within %.1e in every frame", st.massDrift,
+                        st.clayDrift);
+        DevStagePromise(stage, std::fabs(st.fusionSeconds - MUD_FUSION_SECONDS) <= 1.0f / stage.hz + 1e-4f &&
+                                   st.massAfter == (float)st.massBefore,
+                        "fusion: %.3f s, one body of %.0f clods", st.fusionSeconds, st.massAfter);
+        DevStagePromise(stage, st.donorFrames > 0 && st.donorEyes == 0.0f,
+                        "donor: handed to the renderer with no eyes (largest eye presence %.3f)", st.donorEyes);
         break;
     }
     }
@@ -186,11 +184,10 @@ void DevStageAttackMerge(DevStage &stage, Field &field, DevStageHook hook)
 
 // [SECTION] Evolution
 
-enum { V_FASTEST_LEGS, V_FASTEST_ARMS, V_LAST_Y, V_LEG_GROWTH, V_ARM_GROWTH, V_LAST_GROWTH, V_LAST_VISIBILITY, V_SETTLE_LEGS, V_SETTLE_ARMS };
-enum { C_FALLS, C_FUSED, C_FUSED_AT };
 
 void DevStageAttackEvolution(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageEvolutionState &st = stage.state.evolution;
     MudPool &pool = field.mud;
     enum { STEP_LEGS, STEP_ARMS, STEP_OVER };
     switch (hook) {
@@ -203,9 +200,9 @@ void DevStageAttackEvolution(DevStage &stage, Field &field, DevStageHook hook)
         field.loop.immortal = true;
         MudScene scene = legs ? StartFusion(field, 3.0f, 1.0f, 6.5f) : StartFusion(field, 5.0f, 2.0f, 8.0f);
         stage.slots[0] = scene.subject;
-        stage.value[V_LAST_Y] = pool.slots[scene.subject].position.y;
-        stage.value[V_LAST_GROWTH] = stage.value[V_LAST_VISIBILITY] = -1.0f;
-        stage.count[C_FUSED] = 0;
+        st.lastY = pool.slots[scene.subject].position.y;
+        st.lastGrowth = st.lastVisibility = -1.0f;
+        st.fused = 0;
         break;
     }
     case DEV_STAGE_OBSERVE: {
@@ -215,43 +212,42 @@ void DevStageAttackEvolution(DevStage &stage, Field &field, DevStageHook hook)
         float growth = arms ? s.golemGrowth : s.walkerGrowth;
         bool valid = false;
         float visibility = arms ? MudGolemArmPose(s, &valid).visibility : MudGaitLegPose(s, &valid).visibility;
-        if (growth < stage.value[V_LAST_GROWTH] - 1e-6f || visibility < stage.value[V_LAST_VISIBILITY] - 1e-6f) stage.count[C_FALLS]++;
-        stage.value[V_LAST_GROWTH] = growth;
-        stage.value[V_LAST_VISIBILITY] = visibility;
-        float speed = std::fabs(s.position.y - stage.value[V_LAST_Y]) * stage.hz;
-        stage.value[V_LAST_Y] = s.position.y;
+        if (growth < st.lastGrowth - 1e-6f || visibility < st.lastVisibility - 1e-6f) st.falls++;
+        st.lastGrowth = growth;
+        st.lastVisibility = visibility;
+        float speed = std::fabs(s.position.y - st.lastY) * stage.hz;
+        st.lastY = s.position.y;
         // While the limbs grow (the fusion), and afterwards as the fused body settles.
         bool growing = s.state == MUD_ABSORBING;
-        float &fastest = stage.value[growing ? (arms ? V_FASTEST_ARMS : V_FASTEST_LEGS) : (arms ? V_SETTLE_ARMS : V_SETTLE_LEGS)];
+        float &fastest = growing ? (arms ? st.fastestArms : st.fastestLegs) : (arms ? st.settleArms : st.settleLegs);
         fastest = std::fmax(fastest, speed);
-        if (s.state == MUD_ABSORBING && stage.count[C_FUSED] == 0) {
-            stage.count[C_FUSED] = 1;
+        if (s.state == MUD_ABSORBING && st.fused == 0) {
+            st.fused = 1;
             ShotAtShare(stage, s, 0.3f, arms ? "evolution-4-arms-budding" : "evolution-1-legs-budding");
             ShotAtShare(stage, s, 0.7f, arms ? "evolution-5-arms-growing" : "evolution-2-legs-growing");
         }
-        if (s.state != MUD_ABSORBING && stage.count[C_FUSED] == 1) {
-            stage.count[C_FUSED] = 2;
-            stage.count[C_FUSED_AT] = stage.frame;
-            stage.value[arms ? V_ARM_GROWTH : V_LEG_GROWTH] = growth;
+        if (s.state != MUD_ABSORBING && st.fused == 1) {
+            st.fused = 2;
+            st.fusedAt = stage.frame;
+            (arms ? st.armGrowth : st.legGrowth) = growth;
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.4), arms ? "evolution-6-golem" : "evolution-3-walker");
         }
         // Half a second with the new limbs, then the next fusion or the end.
-        if (stage.count[C_FUSED] == 2 && stage.frame >= stage.count[C_FUSED_AT] + DevStageFrames(stage, 0.5)) {
+        if (st.fused == 2 && stage.frame >= st.fusedAt + DevStageFrames(stage, 0.5)) {
             DevStageNext(stage, arms ? STEP_OVER : STEP_ARMS);
             if (arms) stage.done = true;
         }
         break;
     }
     case DEV_STAGE_FINISH: {
-        const float *v = stage.value;
         DevStageNote(stage, "legs: growth %.3f after the fusion; body centre at most %.3f m/s vertically while they grow, %.3f m/s as it settles",
-                     v[V_LEG_GROWTH], v[V_FASTEST_LEGS], v[V_SETTLE_LEGS]);
+                     st.legGrowth, st.fastestLegs, st.settleLegs);
         DevStageNote(stage, "arms: growth %.3f after the fusion; body centre at most %.3f m/s vertically while they grow, %.3f m/s as it settles",
-                     v[V_ARM_GROWTH], v[V_FASTEST_ARMS], v[V_SETTLE_ARMS]);
-        DevStagePromise(stage, v[V_LEG_GROWTH] == 1.0f && v[V_ARM_GROWTH] == 1.0f && stage.count[C_FALLS] == 0,
+                     st.armGrowth, st.fastestArms, st.settleArms);
+        DevStagePromise(stage, st.legGrowth == 1.0f && st.armGrowth == 1.0f && st.falls == 0,
                         "growth: legs and arms grow from nothing to whole and never shrink on the way (%d falls)",
-                        stage.count[C_FALLS]);
-        DevStagePromise(stage, v[V_FASTEST_LEGS] <= 3.0f && v[V_FASTEST_ARMS] <= 3.0f,
+                        st.falls);
+        DevStagePromise(stage, st.fastestLegs <= 3.0f && st.fastestArms <= 3.0f,
                         "height: no jump while the limbs grow, the body centre never faster than 3 m/s vertically");
         break;
     }
@@ -260,31 +256,31 @@ void DevStageAttackEvolution(DevStage &stage, Field &field, DevStageHook hook)
 
 // [SECTION] Walker
 
-enum { V_SUPPORT_DRIFT, V_SUPPORT_LIFT, V_KICK_REACH };
-enum { C_SWING, C_SWING_FRAMES, C_SEGMENTS, C_KICKS, C_KICK_LEGS, C_PATTERN, C_WALKER_STATE };
 
 // Which leg swings while walking: a run of frames in which one foot moves and the other stands
 // is one step, recorded as a bit (1 = the right leg).
 static void WalkerStride(DevStage &stage, const MudLegPose &legs)
 {
-    float moved[2] = {LengthXZ(legs.foot[0] - stage.mark[0]), LengthXZ(legs.foot[1] - stage.mark[1])};
+    DevStageWalkerState &st = stage.state.walker;
+    float moved[2] = {LengthXZ(legs.foot[0] - st.foot[0]), LengthXZ(legs.foot[1] - st.foot[1])};
     if (!(std::fmax(moved[0], moved[1]) > 1e-4f)) return;
     int swing = moved[1] > moved[0] ? 1 : 0;
-    if (swing != stage.count[C_SWING]) {
-        if (stage.count[C_SWING_FRAMES] >= 3 || stage.count[C_SWING] < 0) {
-            stage.count[C_PATTERN] = stage.count[C_PATTERN] * 2 + swing;
-            stage.count[C_SEGMENTS]++;
-            if (stage.count[C_SEGMENTS] == 2) DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.15), "walker-1-stride");
-            if (stage.count[C_SEGMENTS] == 3) DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.15), "walker-2-other-stride");
+    if (swing != st.swing) {
+        if (st.swingFrames >= 3 || st.swing < 0) {
+            st.pattern = st.pattern * 2 + swing;
+            st.segments++;
+            if (st.segments == 2) DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.15), "walker-1-stride");
+            if (st.segments == 3) DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.15), "walker-2-other-stride");
         }
-        stage.count[C_SWING] = swing;
-        stage.count[C_SWING_FRAMES] = 0;
+        st.swing = swing;
+        st.swingFrames = 0;
     }
-    stage.count[C_SWING_FRAMES]++;
+    st.swingFrames++;
 }
 
 void DevStageAttackWalker(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageWalkerState &st = stage.state.walker;
     MudPool &pool = field.mud;
     switch (hook) {
     case DEV_STAGE_BEGIN:
@@ -302,59 +298,59 @@ void DevStageAttackWalker(DevStage &stage, Field &field, DevStageHook hook)
         scene.player = {at.x, 0.0f, at.z};
         PlaceForScene(field, scene, 5.5f);
         stage.slots[0] = scene.subject;
-        stage.count[C_SWING] = -1;
-        stage.count[C_WALKER_STATE] = pool.slots[scene.subject].state;
+        st.swing = -1;
+        st.walkerState = pool.slots[scene.subject].state;
         bool valid = false;
         MudLegPose legs = MudGaitLegPose(pool.slots[scene.subject], &valid);
-        stage.mark[0] = legs.foot[0];
-        stage.mark[1] = legs.foot[1];
+        st.foot[0] = legs.foot[0];
+        st.foot[1] = legs.foot[1];
         break;
     }
     case DEV_STAGE_OBSERVE: {
         const MudSlot &s = pool.slots[stage.slots[0]];
-        int before = stage.count[C_WALKER_STATE];
-        stage.count[C_WALKER_STATE] = s.state;
+        int before = st.walkerState;
+        st.walkerState = s.state;
         bool valid = false;
         MudLegPose legs = MudGaitLegPose(s, &valid);
         if (s.state == MUD_WALKING && before == MUD_WALKING && valid) WalkerStride(stage, legs);
-        stage.mark[0] = legs.foot[0];
-        stage.mark[1] = legs.foot[1];
+        st.foot[0] = legs.foot[0];
+        st.foot[1] = legs.foot[1];
         if (s.state == MUD_KICK_WINDUP && before != MUD_KICK_WINDUP) {
-            stage.count[C_KICK_LEGS] |= (s.kickLeg + 1) << (2 * std::min(stage.count[C_KICKS], 3));
-            stage.count[C_KICKS]++;
-            stage.mark[2] = s.kickFoot[1 - s.kickLeg];
-            if (stage.count[C_KICKS] == 1) ShotAtShare(stage, s, 0.7f, "walker-3-kick-windup");
-            if (stage.count[C_KICKS] == 2) ShotAtShare(stage, s, 0.7f, "walker-5-second-windup");
+            st.kickLegs |= (s.kickLeg + 1) << (2 * std::min(st.kicks, 3));
+            st.kicks++;
+            st.supportFoot = s.kickFoot[1 - s.kickLeg];
+            if (st.kicks == 1) ShotAtShare(stage, s, 0.7f, "walker-3-kick-windup");
+            if (st.kicks == 2) ShotAtShare(stage, s, 0.7f, "walker-5-second-windup");
         }
-        if (s.state == MUD_KICK_STRIKE && before != MUD_KICK_STRIKE && stage.count[C_KICKS] == 1)
+        if (s.state == MUD_KICK_STRIKE && before != MUD_KICK_STRIKE && st.kicks == 1)
             ShotAtShare(stage, s, 0.6f, "walker-4-kick");
         if ((s.state == MUD_KICK_WINDUP || s.state == MUD_KICK_STRIKE) && valid) {
             Vector3 foot = legs.foot[1 - s.kickLeg];
-            stage.value[V_SUPPORT_DRIFT] = std::fmax(stage.value[V_SUPPORT_DRIFT], LengthXZ(foot - stage.mark[2]));
+            st.supportDrift = std::fmax(st.supportDrift, LengthXZ(foot - st.supportFoot));
             float lift = foot.y - legs.radius - TerrainHeight(foot.x, foot.z);
-            if (s.state == MUD_KICK_STRIKE) stage.value[V_SUPPORT_LIFT] = std::fmax(stage.value[V_SUPPORT_LIFT], lift);
+            if (s.state == MUD_KICK_STRIKE) st.supportLift = std::fmax(st.supportLift, lift);
             Vector3 kick = legs.foot[s.kickLeg] - s.attackBase;
             float reach = (kick.x * s.attackDir.x + kick.z * s.attackDir.z) / MudBodyRadius(s);
-            stage.value[V_KICK_REACH] = std::fmax(stage.value[V_KICK_REACH], reach);
+            st.kickReach = std::fmax(st.kickReach, reach);
         }
-        if (stage.count[C_KICKS] >= 2 && s.state == MUD_WALKING) stage.done = true;
+        if (st.kicks >= 2 && s.state == MUD_WALKING) stage.done = true;
         break;
     }
     case DEV_STAGE_FINISH: {
         char pattern[24] = {};
-        int n = std::min(stage.count[C_SEGMENTS], 20);
-        for (int k = 0; k < n; k++) pattern[k] = (stage.count[C_PATTERN] >> (n - 1 - k)) & 1 ? 'R' : 'L';
+        int n = std::min(st.segments, 20);
+        for (int k = 0; k < n; k++) pattern[k] = (st.pattern >> (n - 1 - k)) & 1 ? 'R' : 'L';
         bool alternating = n >= 4;
         for (int k = 1; k < n; k++) alternating = alternating && pattern[k] != pattern[k - 1];
-        int first = stage.count[C_KICK_LEGS] & 3, second = (stage.count[C_KICK_LEGS] >> 2) & 3;
-        bool kicksAlternate = stage.count[C_KICKS] >= 2 && first != 0 && second != 0 && first != second;
-        DevStageNote(stage, "swinging legs while walking: %s; kicks %d (legs %d then %d)", pattern, stage.count[C_KICKS], first - 1,
+        int first = st.kickLegs & 3, second = (st.kickLegs >> 2) & 3;
+        bool kicksAlternate = st.kicks >= 2 && first != 0 && second != 0 && first != second;
+        DevStageNote(stage, "swinging legs while walking: %s; kicks %d (legs %d then %d)", pattern, st.kicks, first - 1,
                      second - 1);
         DevStageNote(stage, "support foot: drift %.5f m, at most %.4f m above the ground in the strike; kicking foot reaches %.2f R",
-                     stage.value[V_SUPPORT_DRIFT], stage.value[V_SUPPORT_LIFT], stage.value[V_KICK_REACH]);
+                     st.supportDrift, st.supportLift, st.kickReach);
         DevStagePromise(stage, alternating, "walking: the legs swing in turn");
         DevStagePromise(stage, kicksAlternate, "kicks: two kicks, one with each leg");
-        DevStagePromise(stage, stage.value[V_SUPPORT_DRIFT] <= 0.005f && stage.value[V_SUPPORT_LIFT] <= 0.02f,
+        DevStagePromise(stage, st.supportDrift <= 0.005f && st.supportLift <= 0.02f,
                         "kick: the support foot stays planted");
         break;
     }
@@ -364,13 +360,12 @@ void DevStageAttackWalker(DevStage &stage, Field &field, DevStageHook hook)
 // [SECTION] Dash and kick
 
 // Rounds: 0 dash at a standing player, 1 dash at a dodging one, 2 kick standing, 3 kick dodging.
-enum { C_ROUND_PHASE, C_LATCH0, C_LATCH1, C_LATCH2, C_LATCH3, C_LOST0 };
-enum { V_LOST0, V_LOST1, V_LOST2, V_LOST3, V_MISS0, V_MISS1, V_MISS2, V_MISS3 };
 
 static const char *const ROUND_NAMES[4] = {"dash, standing", "dash, dodging", "kick, standing", "kick, dodging"};
 
 static void AttackRoundArrange(DevStage &stage, Field &field)
 {
+    DevStageAttackState &st = stage.state.attack;
     MudPool &pool = field.mud;
     int round = stage.step;
     if (StepStarts(stage)) {
@@ -381,13 +376,14 @@ static void AttackRoundArrange(DevStage &stage, Field &field)
         // A fresh set of hearts for each round, so what the health records is this round's.
         HealthReset(field.health);
         stage.slots[0] = scene.subject;
-        stage.count[C_ROUND_PHASE] = 0;
+        st.roundPhase = 0;
         return;
     }
 }
 
 static void AttackRoundObserve(DevStage &stage, Field &field)
 {
+    DevStageAttackState &st = stage.state.attack;
     MudPool &pool = field.mud;
     int round = stage.step;
     bool dash = round < 2, dodge = round % 2 == 1;
@@ -395,7 +391,7 @@ static void AttackRoundObserve(DevStage &stage, Field &field)
     int windup = dash ? MUD_DASH_WINDUP : MUD_KICK_WINDUP;
     int strike = dash ? MUD_DASH : MUD_KICK_STRIKE;
     int recovery = dash ? MUD_DASH_RECOVERY : MUD_KICK_RECOVERY;
-    int &phase = stage.count[C_ROUND_PHASE];
+    int &phase = st.roundPhase;
     if (phase == 0 && s.state == windup) {
         phase = 1;
         // The aim is locked now: a dodging player steps off the line at once.
@@ -411,14 +407,14 @@ static void AttackRoundObserve(DevStage &stage, Field &field)
     }
     if (phase == 2 && s.state == recovery) {
         phase = 3;
-        stage.count[C_LATCH0 + round] = dash ? s.dashHitDone : s.kickHitDone;
+        st.latch[round] = dash ? s.dashHitDone : s.kickHitDone;
         Vector3 line = s.attackDir;
         Vector3 off = field.player.position - s.attackBase;
-        stage.value[V_MISS0 + round] = std::fabs(line.x * off.z - line.z * off.x);
+        st.miss[round] = std::fabs(line.x * off.z - line.z * off.x);
         if (round == 0) ShotAtShare(stage, s, 0.3f, "attack-4-dash-recovery");
     }
     if (phase == 3 && s.state != recovery) {
-        stage.value[V_LOST0 + round] = (float)(field.health.maxQuarters - field.health.quarters);
+        st.lost[round] = (float)(field.health.maxQuarters - field.health.quarters);
         DevStageNext(stage, round + 1);
         if (round == 3) stage.done = true;
     }
@@ -426,6 +422,7 @@ static void AttackRoundObserve(DevStage &stage, Field &field)
 
 void DevStageAttackDashKick(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageAttackState &st = stage.state.attack;
     switch (hook) {
     case DEV_STAGE_BEGIN:
         stage.frameLimit = DevStageFrames(stage, 24.0);
@@ -440,10 +437,10 @@ void DevStageAttackDashKick(DevStage &stage, Field &field, DevStageHook hook)
     case DEV_STAGE_FINISH:
         for (int round = 0; round < 4; round++) {
             bool dodge = round % 2 == 1;
-            int latch = stage.count[C_LATCH0 + round];
-            float lost = stage.value[V_LOST0 + round];
+            int latch = st.latch[round];
+            float lost = st.lost[round];
             DevStageNote(stage, "%s: latched hit %d, quarters lost %.0f, the player %.2f m off the locked line", ROUND_NAMES[round],
-                         latch, lost, stage.value[V_MISS0 + round]);
+                         latch, lost, st.miss[round]);
             if (stage.step <= round) {
                 DevStagePromise(stage, false, "%s: the round was played to its end", ROUND_NAMES[round]);
                 continue;
@@ -458,60 +455,59 @@ void DevStageAttackDashKick(DevStage &stage, Field &field, DevStageHook hook)
 // [SECTION] Golem
 
 enum { GOLEM_STEP_THROW, GOLEM_STEP_PUNCH, GOLEM_STEP_OVER };
-enum { V_LANDING_PAST, V_PUDDLE_OFF, V_PUDDLE_SECONDS, V_REASSEMBLY_SECONDS, V_BUN_MASS_BEFORE, V_BUN_MASS_AFTER, V_SIZE_CHANGE };
-enum { C_BUN_STATE, C_GOLEM_STATE, C_BUN_ENTERED, C_PUNCHES, C_HANDS, C_GRABBED, C_REFORMED };
-enum { M_LOCKED, M_LANDING };
 
 static void GolemThrowObserve(DevStage &stage, Field &field)
 {
+    DevStageGolemState &st = stage.state.golem;
     MudPool &pool = field.mud;
     const MudSlot &g = pool.slots[stage.slots[0]], &b = pool.slots[stage.slots[1]];
-    int bunBefore = stage.count[C_BUN_STATE], golemBefore = stage.count[C_GOLEM_STATE];
-    stage.count[C_BUN_STATE] = b.state;
-    stage.count[C_GOLEM_STATE] = g.state;
+    int bunBefore = st.bunState, golemBefore = st.golemState;
+    st.bunState = b.state;
+    st.golemState = g.state;
     if (g.state == MUD_GRAB && golemBefore != MUD_GRAB) {
-        stage.count[C_GRABBED] = 1;
+        st.grabbed = true;
         ShotAtShare(stage, g, 0.55f, "golem-1-grab");
         // The grab has locked the aim: the player steps aside, or the bun would stop on them.
         DevStageWalk(stage, field, DodgeSlot(field, g.attackDir), 1.2f);
     }
     if (g.state == MUD_THROW_WINDUP && golemBefore != MUD_THROW_WINDUP) ShotAtShare(stage, g, 0.5f, "golem-2-throw");
     if (b.state == bunBefore) return;
-    float since = (float)(stage.frame - stage.count[C_BUN_ENTERED]) / stage.hz + b.timer;
-    stage.count[C_BUN_ENTERED] = stage.frame;
+    float since = (float)(stage.frame - st.bunEntered) / stage.hz + b.timer;
+    st.bunEntered = stage.frame;
     if (bunBefore == MUD_HELD && b.state == MUD_THROWN) {
-        stage.mark[M_LOCKED] = g.lockedTarget;
-        stage.mark[M_LANDING] = b.to;
-        stage.value[V_LANDING_PAST] = LengthXZ(b.to - g.lockedTarget);
+        st.locked = g.lockedTarget;
+        st.landing = b.to;
+        st.landingPast = LengthXZ(b.to - g.lockedTarget);
         ShotAtShare(stage, b, 0.5f, "golem-3-flight");
     }
     if (b.state == MUD_PUDDLE) {
-        stage.value[V_PUDDLE_OFF] = LengthXZ(b.position - stage.mark[M_LANDING]);
+        st.puddleOff = LengthXZ(b.position - st.landing);
         ShotAtShare(stage, b, 0.35f, "golem-4-puddle");
     }
-    if (bunBefore == MUD_PUDDLE) stage.value[V_PUDDLE_SECONDS] = since - b.timer;
+    if (bunBefore == MUD_PUDDLE) st.puddleSeconds = since - b.timer;
     if (b.state == MUD_REASSEMBLY) ShotAtShare(stage, b, 0.55f, "golem-5-reassembly");
     if (bunBefore == MUD_REASSEMBLY) {
-        stage.value[V_REASSEMBLY_SECONDS] = since - b.timer;
-        stage.value[V_BUN_MASS_AFTER] = b.mass;
-        stage.value[V_SIZE_CHANGE] = std::fabs(b.size - stage.value[V_SIZE_CHANGE]);
-        stage.count[C_REFORMED] = 1;
+        st.reassemblySeconds = since - b.timer;
+        st.bunMassAfter = b.mass;
+        st.sizeChange = std::fabs(b.size - st.bunSizeBefore);
+        st.reformed = true;
         DevStageNext(stage, GOLEM_STEP_PUNCH);
     }
 }
 
 static void GolemPunchObserve(DevStage &stage, Field &field)
 {
+    DevStageGolemState &st = stage.state.golem;
     const MudSlot &g = field.mud.slots[stage.slots[0]];
-    int before = stage.count[C_GOLEM_STATE];
-    stage.count[C_GOLEM_STATE] = g.state;
+    int before = st.golemState;
+    st.golemState = g.state;
     if (g.state == MUD_PUNCH_STRIKE && before != MUD_PUNCH_STRIKE) {
-        stage.count[C_HANDS] |= g.hand << std::min(stage.count[C_PUNCHES], 7);
-        stage.count[C_PUNCHES]++;
+        st.hands |= g.hand << std::min(st.punches, 7);
+        st.punches++;
         static const char *const NAMES[3] = {"golem-6-punch", "golem-7-other-punch", "golem-8-third-punch"};
-        if (stage.count[C_PUNCHES] <= 3) ShotAtShare(stage, g, 0.5f, NAMES[stage.count[C_PUNCHES] - 1]);
+        if (st.punches <= 3) ShotAtShare(stage, g, 0.5f, NAMES[st.punches - 1]);
     }
-    if (stage.count[C_PUNCHES] >= 3 && g.state == MUD_PUNCH_RECOVERY && before != MUD_PUNCH_RECOVERY) {
+    if (st.punches >= 3 && g.state == MUD_PUNCH_RECOVERY && before != MUD_PUNCH_RECOVERY) {
         DevStageNext(stage, GOLEM_STEP_OVER);
         stage.done = true;
     }
@@ -519,6 +515,7 @@ static void GolemPunchObserve(DevStage &stage, Field &field)
 
 void DevStageAttackGolem(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageGolemState &st = stage.state.golem;
     MudPool &pool = field.mud;
     switch (hook) {
     case DEV_STAGE_BEGIN:
@@ -533,9 +530,9 @@ void DevStageAttackGolem(DevStage &stage, Field &field, DevStageHook hook)
             PlaceForScene(field, scene, 11.0f);
             stage.slots[0] = scene.subject;
             stage.slots[1] = scene.other;
-            stage.value[V_BUN_MASS_BEFORE] = pool.slots[scene.other].mass;
-            stage.value[V_SIZE_CHANGE] = pool.slots[scene.other].size;
-            stage.count[C_BUN_STATE] = pool.slots[scene.other].state;
+            st.bunMassBefore = pool.slots[scene.other].mass;
+            st.bunSizeBefore = pool.slots[scene.other].size;
+            st.bunState = pool.slots[scene.other].state;
         }
         if (stage.step == GOLEM_STEP_PUNCH && StepStarts(stage)) {
             MudScene scene = MudSceneGolemPunch(pool);
@@ -543,7 +540,7 @@ void DevStageAttackGolem(DevStage &stage, Field &field, DevStageHook hook)
             scene = StageScene(field, scene, CLEAR_SITE);
             PlaceForScene(field, scene, 6.5f);
             stage.slots[0] = scene.subject;
-            stage.count[C_GOLEM_STATE] = pool.slots[scene.subject].state;
+            st.golemState = pool.slots[scene.subject].state;
         }
         break;
     }
@@ -552,20 +549,19 @@ void DevStageAttackGolem(DevStage &stage, Field &field, DevStageHook hook)
         else if (stage.step == GOLEM_STEP_PUNCH && stage.frame > stage.stepFrame + 1) GolemPunchObserve(stage, field);
         break;
     case DEV_STAGE_FINISH: {
-        const float *v = stage.value;
         float frame = 1.0f / stage.hz + 1e-4f;
-        int hands = stage.count[C_HANDS];
+        int hands = st.hands;
         DevStageNote(stage, "throw: lands %.3f m past the locked spot, puddle %.3f m from the landing, puddle %.3f s, reassembly %.3f s",
-                     v[V_LANDING_PAST], v[V_PUDDLE_OFF], v[V_PUDDLE_SECONDS], v[V_REASSEMBLY_SECONDS]);
-        DevStageNote(stage, "punches %d, hands %d %d %d", stage.count[C_PUNCHES], hands & 1, (hands >> 1) & 1, (hands >> 2) & 1);
-        DevStagePromise(stage, stage.count[C_GRABBED] && std::fabs(v[V_LANDING_PAST] - MUD_THROW_OVERRUN) <= 0.06f && v[V_PUDDLE_OFF] < 0.01f,
+                     st.landingPast, st.puddleOff, st.puddleSeconds, st.reassemblySeconds);
+        DevStageNote(stage, "punches %d, hands %d %d %d", st.punches, hands & 1, (hands >> 1) & 1, (hands >> 2) & 1);
+        DevStagePromise(stage, st.grabbed && std::fabs(st.landingPast - MUD_THROW_OVERRUN) <= 0.06f && st.puddleOff < 0.01f,
                         "throw: grabbed, thrown, landing %.0f cm past the locked spot, the puddle where it landed",
                         100.0 * MUD_THROW_OVERRUN);
-        DevStagePromise(stage, stage.count[C_REFORMED] && std::fabs(v[V_PUDDLE_SECONDS] - MUD_PUDDLE_SECONDS) <= frame &&
-                                   std::fabs(v[V_REASSEMBLY_SECONDS] - MUD_REASSEMBLY_SECONDS) <= frame,
+        DevStagePromise(stage, st.reformed && std::fabs(st.puddleSeconds - MUD_PUDDLE_SECONDS) <= frame &&
+                                   std::fabs(st.reassemblySeconds - MUD_REASSEMBLY_SECONDS) <= frame,
                         "puddle %.2f s, reassembly %.2f s, each within a frame", MUD_PUDDLE_SECONDS, MUD_REASSEMBLY_SECONDS);
-        DevStagePromise(stage, v[V_BUN_MASS_AFTER] == v[V_BUN_MASS_BEFORE] && v[V_SIZE_CHANGE] == 0.0f, "reassembly: the same bun again");
-        bool alternate = stage.count[C_PUNCHES] >= 3 && ((hands & 1) != ((hands >> 1) & 1)) && ((hands >> 1) & 1) != ((hands >> 2) & 1);
+        DevStagePromise(stage, st.bunMassAfter == st.bunMassBefore && st.sizeChange == 0.0f, "reassembly: the same bun again");
+        bool alternate = st.punches >= 3 && ((hands & 1) != ((hands >> 1) & 1)) && ((hands >> 1) & 1) != ((hands >> 2) & 1);
         DevStagePromise(stage, alternate, "punches: the hands take turns");
         break;
     }
@@ -574,12 +570,11 @@ void DevStageAttackGolem(DevStage &stage, Field &field, DevStageHook hook)
 
 // [SECTION] Golem turns
 
-enum { V_WORST_LAG, V_PEAK_RIGHT, V_PEAK_LEFT, V_OPPOSITE, V_TURNING, V_LAST_YAW, V_PEAK_RIGHT_AT, V_PEAK_LEFT_AT, V_WORST_AT };
-
 constexpr float TURN_WALK_SECONDS = 3.2f;
 
 void DevStageAttackGolemTurns(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageGolemTurnsState &st = stage.state.golemTurns;
     MudPool &pool = field.mud;
     const int back = DevStageFrames(stage, 1.0 + TURN_WALK_SECONDS + 1.0);
     switch (hook) {
@@ -600,7 +595,7 @@ void DevStageAttackGolemTurns(DevStage &stage, Field &field, DevStageHook hook)
             scene.player = {at.x, 0.0f, at.z};
             PlaceForScene(field, scene, 11.0f);
             stage.slots[0] = scene.subject;
-            stage.value[V_LAST_YAW] = pool.slots[scene.subject].yaw;
+            st.lastYaw = pool.slots[scene.subject].yaw;
             DevStageShot(stage, 0, "golem-turns-1-start");
         }
         // The player walks up past it, waits, and walks back down.
@@ -615,37 +610,37 @@ void DevStageAttackGolemTurns(DevStage &stage, Field &field, DevStageHook hook)
         break;
     case DEV_STAGE_OBSERVE: {
         const MudSlot &s = pool.slots[stage.slots[0]];
-        float rate = WrapAngle(s.yaw - stage.value[V_LAST_YAW]) * stage.hz;
-        stage.value[V_LAST_YAW] = s.yaw;
+        float rate = WrapAngle(s.yaw - st.lastYaw) * stage.hz;
+        st.lastYaw = s.yaw;
         float lag = s.armLag;
         float t = (float)stage.frame / stage.hz;
-        if (std::fabs(lag) > stage.value[V_WORST_LAG]) {
-            stage.value[V_WORST_LAG] = std::fabs(lag);
-            stage.value[V_WORST_AT] = t;
+        if (std::fabs(lag) > st.worstLag) {
+            st.worstLag = std::fabs(lag);
+            st.worstAt = t;
         }
         // The largest lag of each walk, with its sign.
         bool walking = stage.frame >= DevStageFrames(stage, 1.0);
-        int peak = stage.frame < back ? V_PEAK_RIGHT : V_PEAK_LEFT;
-        if (walking && std::fabs(lag) > std::fabs(stage.value[peak])) {
-            stage.value[peak] = lag;
-            stage.value[peak == V_PEAK_RIGHT ? V_PEAK_RIGHT_AT : V_PEAK_LEFT_AT] = t;
+        bool past = stage.frame < back;
+        float &peak = past ? st.peakRight : st.peakLeft;
+        if (walking && std::fabs(lag) > std::fabs(peak)) {
+            peak = lag;
+            (past ? st.peakRightAt : st.peakLeftAt) = t;
         }
         if (std::fabs(rate) > 0.25f) {
-            stage.value[V_TURNING] += 1.0f;
-            if (rate * lag < 0.0f) stage.value[V_OPPOSITE] += 1.0f;
+            st.turning += 1.0f;
+            if (rate * lag < 0.0f) st.opposite += 1.0f;
         }
         break;
     }
     case DEV_STAGE_FINISH: {
-        const float *v = stage.value;
-        float share = v[V_TURNING] > 0.0f ? v[V_OPPOSITE] / v[V_TURNING] : 0.0f;
+        float share = st.turning > 0.0f ? st.opposite / st.turning : 0.0f;
         DevStageNote(stage, "%.0f Hz: largest lag %.4f rad at %.2f s; peak %.4f rad at %.2f s walking past, %.4f rad at %.2f s walking back",
-                     stage.hz, v[V_WORST_LAG], v[V_WORST_AT], v[V_PEAK_RIGHT], v[V_PEAK_RIGHT_AT], v[V_PEAK_LEFT], v[V_PEAK_LEFT_AT]);
-        DevStageNote(stage, "%.0f Hz: %.0f turning frames, %.1f %% with the arms behind the turn", stage.hz, v[V_TURNING], 100.0 * share);
-        DevStagePromise(stage, v[V_WORST_LAG] <= MUD_ARM_LAG_LIMIT + 1e-6f, "%.0f Hz: the lag stays within %.1f rad", stage.hz,
+                     stage.hz, st.worstLag, st.worstAt, st.peakRight, st.peakRightAt, st.peakLeft, st.peakLeftAt);
+        DevStageNote(stage, "%.0f Hz: %.0f turning frames, %.1f %% with the arms behind the turn", stage.hz, st.turning, 100.0 * share);
+        DevStagePromise(stage, st.worstLag <= MUD_ARM_LAG_LIMIT + 1e-6f, "%.0f Hz: the lag stays within %.1f rad", stage.hz,
                         MUD_ARM_LAG_LIMIT);
-        DevStagePromise(stage, v[V_TURNING] > 0.0f && share >= 0.95f && v[V_PEAK_RIGHT] * v[V_PEAK_LEFT] < 0.0f &&
-                                   std::fabs(v[V_PEAK_RIGHT]) > 0.02f && std::fabs(v[V_PEAK_LEFT]) > 0.02f,
+        DevStagePromise(stage, st.turning > 0.0f && share >= 0.95f && st.peakRight * st.peakLeft < 0.0f &&
+                                   std::fabs(st.peakRight) > 0.02f && std::fabs(st.peakLeft) > 0.02f,
                         "%.0f Hz: the arms trail opposite the turn, both ways", stage.hz);
         break;
     }
@@ -661,19 +656,18 @@ void DevStageAttackGolemTurnsCompare(DevStage &stage, const DevStage *const *var
         DevStageNote(stage, "%.*s", v.reportLength > 0 ? v.reportLength - 1 : 0, v.report);
         stage.promises += v.promises;
         stage.broken += v.broken;
-        for (int i : {V_PEAK_RIGHT, V_PEAK_LEFT, V_WORST_LAG})
-            worst = std::fmax(worst, std::fabs(v.value[i] - stage.value[i]));
+        const DevStageGolemTurnsState &a = v.state.golemTurns, &b = stage.state.golemTurns;
+        for (float gap : {a.peakRight - b.peakRight, a.peakLeft - b.peakLeft, a.worstLag - b.worstLag})
+            worst = std::fmax(worst, std::fabs(gap));
     }
     DevStagePromise(stage, count > 0 && worst <= 0.01f, "rates: the peaks agree within %.4f rad across %d rates", worst, count + 1);
 }
 
 // [SECTION] Boss attacks
 
-enum { V_APEX, V_DASH_PLANNED, V_DASH_RUN, V_LEAP_SECONDS };
-enum { C_STATE, C_LEAPS, C_DASHES, C_LEAP_FIRST, C_LEAP_ENTERED };
-
 void DevStageAttackBoss(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageBossState &st = stage.state.boss;
     MudPool &pool = field.mud;
     switch (hook) {
     case DEV_STAGE_BEGIN:
@@ -695,53 +689,52 @@ void DevStageAttackBoss(DevStage &stage, Field &field, DevStageHook hook)
         scene.player = points[0];
         PlaceForScene(field, scene, 26.0f);
         stage.slots[0] = scene.subject;
-        stage.count[C_STATE] = pool.slots[scene.subject].state;
+        st.state = pool.slots[scene.subject].state;
         DevStageShot(stage, 0, "boss-1-start");
         break;
     }
     case DEV_STAGE_OBSERVE: {
         if (stage.slots[0] < 0) break;
         const MudSlot &s = pool.slots[stage.slots[0]];
-        int before = stage.count[C_STATE];
-        stage.count[C_STATE] = s.state;
-        if (s.state == MUD_BOSS_LEAP) stage.value[V_APEX] = std::fmax(stage.value[V_APEX], s.position.y - MudRestHeight(s, s.scale.y));
+        int before = st.state;
+        st.state = s.state;
+        if (s.state == MUD_BOSS_LEAP) st.apex = std::fmax(st.apex, s.position.y - MudRestHeight(s, s.scale.y));
         if (s.state == before) break;
         if (s.state == MUD_BOSS_LEAP) {
-            if (stage.count[C_DASHES] == 0) stage.count[C_LEAP_FIRST] = 1;
-            stage.count[C_LEAPS]++;
-            stage.count[C_LEAP_ENTERED] = stage.frame;
-            if (stage.count[C_LEAPS] == 1) {
+            if (st.dashes == 0) st.leapFirst = true;
+            st.leaps++;
+            st.leapEntered = stage.frame;
+            if (st.leaps == 1) {
                 ShotAtShare(stage, s, 0.2f, "boss-2-leap-rising");
                 ShotAtShare(stage, s, 0.5f, "boss-3-leap-apex");
                 ShotAtShare(stage, s, 0.97f, "boss-4-leap-landing");
             }
         }
-        if (before == MUD_BOSS_LEAP && stage.value[V_LEAP_SECONDS] == 0.0f)
-            stage.value[V_LEAP_SECONDS] = (float)(stage.frame - stage.count[C_LEAP_ENTERED]) / stage.hz - s.timer;
-        if (s.state == MUD_DASH_WINDUP && stage.count[C_DASHES] == 0) ShotAtShare(stage, s, 0.7f, "boss-5-dash-windup");
+        if (before == MUD_BOSS_LEAP && st.leapSeconds == 0.0f)
+            st.leapSeconds = (float)(stage.frame - st.leapEntered) / stage.hz - s.timer;
+        if (s.state == MUD_DASH_WINDUP && st.dashes == 0) ShotAtShare(stage, s, 0.7f, "boss-5-dash-windup");
         if (s.state == MUD_DASH) {
-            stage.count[C_DASHES]++;
-            if (stage.count[C_DASHES] == 1) {
-                stage.value[V_DASH_PLANNED] = LengthXZ(s.dashTo - s.dashFrom);
-                stage.mark[0] = s.dashFrom;
+            st.dashes++;
+            if (st.dashes == 1) {
+                st.dashPlanned = LengthXZ(s.dashTo - s.dashFrom);
+                st.dashFrom = s.dashFrom;
                 ShotAtShare(stage, s, 0.5f, "boss-6-dash");
             }
         }
-        if (before == MUD_DASH && stage.count[C_DASHES] == 1) {
-            stage.value[V_DASH_RUN] = LengthXZ(s.position - stage.mark[0]);
+        if (before == MUD_DASH && st.dashes == 1) {
+            st.dashRun = LengthXZ(s.position - st.dashFrom);
             DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.8), "boss-7-after-dash");
-            stage.slots[1] = stage.frame + DevStageFrames(stage, 0.8);
+            st.endFrame = stage.frame + DevStageFrames(stage, 0.8);
         }
-        if (stage.slots[1] > 0 && stage.frame >= stage.slots[1]) stage.done = true;
+        if (st.endFrame > 0 && stage.frame >= st.endFrame) stage.done = true;
         break;
     }
     case DEV_STAGE_FINISH: {
-        const float *v = stage.value;
-        DevStageNote(stage, "leap: apex %.3f m above the rest height, %.3f s in the air; dash: planned %.2f m, ran %.2f m", v[V_APEX],
-                     v[V_LEAP_SECONDS], v[V_DASH_PLANNED], v[V_DASH_RUN]);
-        DevStagePromise(stage, stage.count[C_LEAP_FIRST] == 1 && std::fabs(v[V_APEX] - MUD_LEAP_APEX) <= 0.02f,
+        DevStageNote(stage, "leap: apex %.3f m above the rest height, %.3f s in the air; dash: planned %.2f m, ran %.2f m", st.apex,
+                     st.leapSeconds, st.dashPlanned, st.dashRun);
+        DevStagePromise(stage, st.leapFirst && std::fabs(st.apex - MUD_LEAP_APEX) <= 0.02f,
                         "leap first, to a %.1f m apex", MUD_LEAP_APEX);
-        DevStagePromise(stage, v[V_DASH_PLANNED] >= MUD_BOSS_DASH_LENGTH && v[V_DASH_RUN] >= MUD_BOSS_DASH_LENGTH - 0.05f,
+        DevStagePromise(stage, st.dashPlanned >= MUD_BOSS_DASH_LENGTH && st.dashRun >= MUD_BOSS_DASH_LENGTH - 0.05f,
                         "then a dash of at least %.0f m", MUD_BOSS_DASH_LENGTH);
         break;
     }

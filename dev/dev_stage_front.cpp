@@ -53,9 +53,6 @@ constexpr int SHOP_PLAY_FRAME = 185;
 constexpr int SHOP_SKIP_FRAME = 195;      // the opening comic of a first run, skipped
 constexpr int SHOP_RUN_SECONDS_FRAMES = 30;
 
-enum { SC_STEP, SC_COINS_BEFORE, SC_LEVEL_BEFORE, SC_KEPT, SC_PAID_RIGHT, SC_CUES_RIGHT, SC_OPENED, SC_RUN_FRAME, SC_RUN_KEPT,
-       SC_BACK_MAIN, SC_AFFORDABLE, SC_DEAR, SC_OUT };
-enum { SV_PAID, SV_SPENT_LEDGER };
 
 // Every card's state as the shop's own rules give it: bought out, too dear or affordable.
 static void ShopStates(const Profile &p, int &affordable, int &dear, int &out)
@@ -71,8 +68,7 @@ static void ShopStates(const Profile &p, int &affordable, int &dear, int &out)
 
 void DevStageFrontShop(DevStage &stage, Field &field, DevStageHook hook)
 {
-    int *c = stage.count;
-    double *ledger = stage.ledger;
+    DevStageShopState &st = stage.state.shop;
     switch (hook) {
     case DEV_STAGE_BEGIN:
         stage.menus = true;
@@ -87,7 +83,7 @@ void DevStageFrontShop(DevStage &stage, Field &field, DevStageHook hook)
         DevStageShot(stage, SHOP_STEPS[7].frame + 2, "shop-3-refused");
         DevStageShot(stage, SHOP_BACK_FRAME - 10, "shop-4-states");
         DevStageShot(stage, SHOP_SKIP_FRAME + SHOP_RUN_SECONDS_FRAMES, "shop-5-next-run");
-        c[SC_RUN_FRAME] = -1;
+        st.runFrame = -1;
         break;
     case DEV_STAGE_ARRANGE:
         if (!stage.profile || !stage.menu) {
@@ -97,59 +93,59 @@ void DevStageFrontShop(DevStage &stage, Field &field, DevStageHook hook)
         // The wallet the purchases come out of, given before the first menu frame.
         if (stage.frame == 0) {
             stage.profile->coins = SHOP_WALLET;
-            ledger[0] = (double)SHOP_WALLET;
+            st.wallet = (double)SHOP_WALLET;
         }
-        if (c[SC_STEP] < SHOP_STEP_COUNT && stage.frame == SHOP_STEPS[c[SC_STEP]].frame) {
-            c[SC_COINS_BEFORE] = (int)stage.profile->coins;
-            c[SC_LEVEL_BEFORE] = ShopLevel(&stage.profile->shop, SHOP_STEPS[c[SC_STEP]].id);
-            stage.value[SV_PAID] = (float)ShopPrice(&stage.profile->shop, SHOP_STEPS[c[SC_STEP]].id);
+        if (st.step < SHOP_STEP_COUNT && stage.frame == SHOP_STEPS[st.step].frame) {
+            st.coinsBefore = stage.profile->coins;
+            st.levelBefore = ShopLevel(&stage.profile->shop, SHOP_STEPS[st.step].id);
+            st.price = ShopPrice(&stage.profile->shop, SHOP_STEPS[st.step].id);
         }
         break;
     case DEV_STAGE_OBSERVE: {
         if (!stage.profile || !stage.menu) break;
         const Profile &p = *stage.profile;
         const MenuState &m = *stage.menu;
-        if (stage.frame == SHOP_OPEN_FRAME) c[SC_OPENED] = m.screen == MENU_SCREEN_SHOP;
-        if (c[SC_STEP] < SHOP_STEP_COUNT && stage.frame == SHOP_STEPS[c[SC_STEP]].frame) {
-            const ShopStep &s = SHOP_STEPS[c[SC_STEP]];
+        if (stage.frame == SHOP_OPEN_FRAME) st.opened = m.screen == MENU_SCREEN_SHOP;
+        if (st.step < SHOP_STEP_COUNT && stage.frame == SHOP_STEPS[st.step].frame) {
+            const ShopStep &s = SHOP_STEPS[st.step];
             int level = ShopLevel(&p.shop, s.id);
-            uint64_t paid = (uint64_t)c[SC_COINS_BEFORE] - p.coins;
-            bool bought = level == c[SC_LEVEL_BEFORE] + 1;
-            bool right = s.buys ? bought && paid == (uint64_t)stage.value[SV_PAID] : level == c[SC_LEVEL_BEFORE] && paid == 0;
-            c[SC_KEPT] += right;
-            c[SC_CUES_RIGHT] += m.cueType == (uint32_t)(s.buys ? MENU_CUE_PURCHASE : MENU_CUE_DENIAL);
-            if (s.buys) ledger[1] += (double)paid;
-            DevStageNote(stage, "click %d on \"%s\": level %d -> %d, price %llu, paid %llu, wallet %llu, cue %u", c[SC_STEP] + 1,
-                         SHOP_UPGRADES[s.id].name, c[SC_LEVEL_BEFORE], level, (unsigned long long)stage.value[SV_PAID],
+            uint64_t paid = st.coinsBefore - p.coins;
+            bool bought = level == st.levelBefore + 1;
+            bool right = s.buys ? bought && paid == st.price : level == st.levelBefore && paid == 0;
+            st.kept += right;
+            st.cuesRight += m.cueType == (uint32_t)(s.buys ? MENU_CUE_PURCHASE : MENU_CUE_DENIAL);
+            if (s.buys) st.spent += (double)paid;
+            DevStageNote(stage, "click %d on \"%s\": level %d -> %d, price %llu, paid %llu, wallet %llu, cue %u", st.step + 1,
+                         SHOP_UPGRADES[s.id].name, st.levelBefore, level, (unsigned long long)st.price,
                          (unsigned long long)paid, (unsigned long long)p.coins, m.cueType);
-            c[SC_STEP]++;
+            st.step++;
         }
         if (stage.frame == SHOP_BACK_FRAME - 10) {
-            ShopStates(p, c[SC_AFFORDABLE], c[SC_DEAR], c[SC_OUT]);
-            ledger[2] = (double)p.coins;
+            ShopStates(p, st.affordable, st.dear, st.out);
+            st.left = (double)p.coins;
         }
-        if (stage.frame == SHOP_BACK_FRAME) c[SC_BACK_MAIN] = m.screen == MENU_SCREEN_MAIN;
+        if (stage.frame == SHOP_BACK_FRAME) st.backMain = m.screen == MENU_SCREEN_MAIN;
         // The next run takes the levels bought.
-        if (c[SC_RUN_FRAME] < 0 && m.screen == MENU_SCREEN_PLAY && stage.frame > SHOP_PLAY_FRAME) c[SC_RUN_FRAME] = stage.frame;
-        if (c[SC_RUN_FRAME] >= 0 && stage.frame == SHOP_SKIP_FRAME + SHOP_RUN_SECONDS_FRAMES) {
+        if (st.runFrame < 0 && m.screen == MENU_SCREEN_PLAY && stage.frame > SHOP_PLAY_FRAME) st.runFrame = stage.frame;
+        if (st.runFrame >= 0 && stage.frame == SHOP_SKIP_FRAME + SHOP_RUN_SECONDS_FRAMES) {
             bool same = true;
             for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) same = same && ShopLevel(&field.shop, id) == ShopLevel(&p.shop, id);
-            c[SC_RUN_KEPT] = same && field.coins.wallet == p.coins &&
+            st.runKept = same && field.coins.wallet == p.coins &&
                              field.bindings.interval == ShopSwapInterval(&p.shop);
             stage.done = true;
         }
         break;
     }
     case DEV_STAGE_FINISH: {
-        DevStageNote(stage, "wallet %.0f, spent %.0f, left %.0f; cards: %d affordable, %d too dear, %d bought out", ledger[0], ledger[1],
-                     ledger[2], c[SC_AFFORDABLE], c[SC_DEAR], c[SC_OUT]);
-        DevStagePromise(stage, c[SC_OPENED] == 1, "\"Магазин\" opens the shop");
-        DevStagePromise(stage, c[SC_KEPT] == SHOP_STEP_COUNT, "each purchase took its price and one level; each refusal changed nothing");
-        DevStagePromise(stage, c[SC_CUES_RIGHT] == SHOP_STEP_COUNT, "each purchase sounded its cue, each refusal the denial");
-        DevStagePromise(stage, ledger[0] == ledger[1] + ledger[2], "coins: the wallet equals what was spent plus what is left");
-        DevStagePromise(stage, c[SC_OUT] == 1 && c[SC_DEAR] > 0 && c[SC_AFFORDABLE] > 0,
+        DevStageNote(stage, "wallet %.0f, spent %.0f, left %.0f; cards: %d affordable, %d too dear, %d bought out", st.wallet, st.spent,
+                     st.left, st.affordable, st.dear, st.out);
+        DevStagePromise(stage, st.opened, "\"Магазин\" opens the shop");
+        DevStagePromise(stage, st.kept == SHOP_STEP_COUNT, "each purchase took its price and one level; each refusal changed nothing");
+        DevStagePromise(stage, st.cuesRight == SHOP_STEP_COUNT, "each purchase sounded its cue, each refusal the denial");
+        DevStagePromise(stage, st.wallet == st.spent + st.left, "coins: the wallet equals what was spent plus what is left");
+        DevStagePromise(stage, st.out == 1 && st.dear > 0 && st.affordable > 0,
                         "the shop shows cards affordable, too dear and bought out");
-        DevStagePromise(stage, c[SC_BACK_MAIN] == 1 && c[SC_RUN_FRAME] > 0 && c[SC_RUN_KEPT] == 1,
+        DevStagePromise(stage, st.backMain && st.runFrame > 0 && st.runKept,
                         "\"Назад\", then \"Играть\": the new run has the levels and the wallet");
         break;
     }
@@ -175,16 +171,12 @@ constexpr int AUDIO_LEAVE_FRAME = 204;
 constexpr int AUDIO_END_FRAME = 224;
 constexpr uint64_t AUDIO_WALLET = 20;     // one key-swap level (15); the drone (150) is refused
 
-enum { AC_SERIAL, AC_TYPES, AC_PAN_WRONG = AC_TYPES + 7, AC_MAP_WRONG, AC_TICK_GAP_LEAST, AC_SCREEN_SETTINGS, AC_SCREEN_SHOP, AC_LAST_TICK };
-static_assert(AC_LAST_TICK < DEV_STAGE_COUNTERS, "the cue capture's counters fit the stage record");
-enum { AV_MUSIC_AFTER, AV_SOUND_MUTED, AV_SOUND_BACK };
 
 static float TrackX(Rectangle track, float value) { return track.x + value * track.width; }
 
 void DevStageFrontAudio(DevStage &stage, Field &, DevStageHook hook)
 {
-    int *c = stage.count;
-    float *v = stage.value;
+    DevStageAudioUiState &st = stage.state.audioUi;
     switch (hook) {
     case DEV_STAGE_BEGIN: {
         stage.menus = true;
@@ -213,8 +205,8 @@ void DevStageFrontAudio(DevStage &stage, Field &, DevStageHook hook)
         DevStageShot(stage, AUDIO_DENY_FRAME + 4, "audio-ui-4-shop-refused");
         DevStageEvent(stage, {AUDIO_LEAVE_FRAME, DEV_EVENT_PRESS, KEY_ESCAPE, 1, 0.0f, {}});
         DevStageShot(stage, AUDIO_END_FRAME, "audio-ui-5-main");
-        c[AC_TICK_GAP_LEAST] = 1 << 20;
-        c[AC_LAST_TICK] = -1;
+        st.tickGapLeast = 1 << 20;
+        st.lastTick = -1;
         break;
     }
     case DEV_STAGE_ARRANGE:
@@ -228,14 +220,14 @@ void DevStageFrontAudio(DevStage &stage, Field &, DevStageHook hook)
         if (!stage.profile || !stage.menu) break;
         const MenuState &m = *stage.menu;
         const Profile &p = *stage.profile;
-        if (stage.frame == AUDIO_SETTINGS_FRAME + 2) c[AC_SCREEN_SETTINGS] = m.screen == MENU_SCREEN_SETTINGS;
-        if (stage.frame == AUDIO_SHOP_FRAME + 2) c[AC_SCREEN_SHOP] = m.screen == MENU_SCREEN_SHOP;
-        if (stage.frame == AUDIO_DRAG_FRAME + AUDIO_DRAG_FRAMES + 4) v[AV_MUSIC_AFTER] = p.musicVolume;
-        if (stage.frame == AUDIO_MUTE_FRAME) v[AV_SOUND_MUTED] = p.soundEnabled ? 1.0f : 0.0f;
-        if (stage.frame == AUDIO_UNMUTE_FRAME) v[AV_SOUND_BACK] = p.soundEnabled ? 1.0f : 0.0f;
+        if (stage.frame == AUDIO_SETTINGS_FRAME + 2) st.screenSettings = m.screen == MENU_SCREEN_SETTINGS;
+        if (stage.frame == AUDIO_SHOP_FRAME + 2) st.screenShop = m.screen == MENU_SCREEN_SHOP;
+        if (stage.frame == AUDIO_DRAG_FRAME + AUDIO_DRAG_FRAMES + 4) st.musicAfter = p.musicVolume;
+        if (stage.frame == AUDIO_MUTE_FRAME) st.soundMuted = !p.soundEnabled;
+        if (stage.frame == AUDIO_UNMUTE_FRAME) st.soundBack = p.soundEnabled;
         AudioPublishInput in = MenuAudioInput(m, p, true, stage.viewWidth);
-        int events = in.cueSerial - c[AC_SERIAL];
-        c[AC_SERIAL] = in.cueSerial;
+        int events = in.cueSerial - st.serial;
+        st.serial = in.cueSerial;
         if (events <= 0) break;
         if (stage.cueCount >= DEV_STAGE_CUE_CAPACITY) {
             stage.overflow = true;
@@ -244,14 +236,14 @@ void DevStageFrontAudio(DevStage &stage, Field &, DevStageHook hook)
         DevStageCue &cue = stage.cues[stage.cueCount++];
         cue = {stage.frame, m.screen, in.cueType, events, AudioPublishCueId(in.cueType), AudioPublishCuePan(in.pointerX, in.windowWidth),
                in.musicContext, in.musicVolume, in.soundVolume, in.musicEnabled, in.soundEnabled};
-        if (in.cueType <= MENU_CUE_PURCHASE) c[AC_TYPES + in.cueType]++;
+        if (in.cueType <= MENU_CUE_PURCHASE) st.types[in.cueType]++;
         // Interface events 1..6 are the cues 0..5; the pan follows the pointer, within 0.15.
-        if (cue.id != (int)in.cueType - 1) c[AC_MAP_WRONG]++;
+        if (cue.id != (int)in.cueType - 1) st.mapWrong++;
         float side = in.pointerX - 0.5f * in.windowWidth;
-        if (!(std::fabs(cue.pan) <= 0.15f + 1e-6f) || side * cue.pan < 0.0f) c[AC_PAN_WRONG]++;
+        if (!(std::fabs(cue.pan) <= 0.15f + 1e-6f) || side * cue.pan < 0.0f) st.panWrong++;
         if (in.cueType == MENU_CUE_SLIDER_TICK) {
-            if (c[AC_LAST_TICK] >= 0) c[AC_TICK_GAP_LEAST] = std::min(c[AC_TICK_GAP_LEAST], stage.frame - c[AC_LAST_TICK]);
-            c[AC_LAST_TICK] = stage.frame;
+            if (st.lastTick >= 0) st.tickGapLeast = std::min(st.tickGapLeast, stage.frame - st.lastTick);
+            st.lastTick = stage.frame;
         }
         DevStageNote(stage, "frame %d screen %d: event %u (%d raised) -> cue %d, pan %+.3f, music %.2f%s sound %.2f%s", stage.frame,
                      m.screen, in.cueType, events, cue.id, cue.pan, in.musicVolume, in.musicEnabled ? "" : " off", in.soundVolume,
@@ -259,22 +251,22 @@ void DevStageFrontAudio(DevStage &stage, Field &, DevStageHook hook)
         break;
     }
     case DEV_STAGE_FINISH: {
-        const int *t = c + AC_TYPES;
+        const int *t = st.types;
         float dt = 1.0f / stage.hz;
         DevStageNote(stage, "events: %d hover, %d accept, %d back, %d denial, %d slider tick, %d purchase; ticks at least %d frames apart",
                      t[MENU_CUE_HOVER], t[MENU_CUE_ACCEPT], t[MENU_CUE_BACK], t[MENU_CUE_DENIAL], t[MENU_CUE_SLIDER_TICK],
-                     t[MENU_CUE_PURCHASE], c[AC_TICK_GAP_LEAST]);
-        DevStagePromise(stage, c[AC_SCREEN_SETTINGS] == 1 && c[AC_SCREEN_SHOP] == 1, "the clicks opened the settings and the shop");
+                     t[MENU_CUE_PURCHASE], st.tickGapLeast);
+        DevStagePromise(stage, st.screenSettings && st.screenShop, "the clicks opened the settings and the shop");
         DevStagePromise(stage, t[MENU_CUE_HOVER] >= 4 && t[MENU_CUE_ACCEPT] >= 4 && t[MENU_CUE_BACK] >= 2 && t[MENU_CUE_DENIAL] >= 1 &&
                                    t[MENU_CUE_PURCHASE] == 1 && t[MENU_CUE_SLIDER_TICK] >= 3,
                         "every kind of interface event sounded: hovers, accepts, backs, ticks, the purchase, the refusal");
-        DevStagePromise(stage, c[AC_MAP_WRONG] == 0 && c[AC_PAN_WRONG] == 0,
+        DevStagePromise(stage, st.mapWrong == 0 && st.panWrong == 0,
                         "events 1..6 post cues 0..5, panned towards the pointer within 0.15");
-        DevStagePromise(stage, c[AC_TICK_GAP_LEAST] * dt >= SETTINGS_TICK_THROTTLE - 1e-4f, "slider ticks at least %.1f s apart",
+        DevStagePromise(stage, st.tickGapLeast * dt >= SETTINGS_TICK_THROTTLE - 1e-4f, "slider ticks at least %.1f s apart",
                         SETTINGS_TICK_THROTTLE);
-        DevStagePromise(stage, std::fabs(v[AV_MUSIC_AFTER] - AUDIO_DRAG_TO) <= 0.026f, "the dragged music volume reads %.2f",
-                        v[AV_MUSIC_AFTER]);
-        DevStagePromise(stage, v[AV_SOUND_MUTED] == 0.0f && v[AV_SOUND_BACK] == 1.0f, "the sound box switches the sound off and on");
+        DevStagePromise(stage, std::fabs(st.musicAfter - AUDIO_DRAG_TO) <= 0.026f, "the dragged music volume reads %.2f",
+                        st.musicAfter);
+        DevStagePromise(stage, st.soundMuted && st.soundBack, "the sound box switches the sound off and on");
         break;
     }
     }

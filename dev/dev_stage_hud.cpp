@@ -31,14 +31,13 @@ static BossHud hudScratch;
 // [SECTION] Health
 
 enum { HEALTH_STEP_BLOWS, HEALTH_STEP_REGEN, HEALTH_STEP_OVER };
-enum { C_QUARTERS, C_BLOWS, C_REGENS, C_LIT_FRAME, C_UNLIT_FRAME, C_CLOSE_BLOWS };
-enum { V_LIT, V_UNLIT, V_FIRST_BLOW, V_LAST_BLOW, V_FIRST_REGEN, V_LAST_REGEN, V_REGEN_GAP_WORST, V_BLOW_GAP_LEAST };
 
 constexpr int HEALTH_LOST_TARGET = 6;     // quarters: one heart broken, the next one half gone
 constexpr int HEALTH_REGEN_TARGET = 3;    // quarters regenerated before the run ends
 
 void DevStageHudHealth(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageHealthState &st = stage.state.health;
     MudPool &pool = field.mud;
     Health &h = field.health;
     switch (hook) {
@@ -60,9 +59,9 @@ void DevStageHudHealth(DevStage &stage, Field &field, DevStageHook hook)
             Vector3 to = pool.slots[scene.subject].position - scene.player;
             DevStagePlacePlayer(field, scene.player.x, scene.player.z, std::atan2(to.x, to.z), 12.0f);
             stage.slots[0] = scene.subject;
-            stage.count[C_QUARTERS] = h.quarters;
-            stage.count[C_LIT_FRAME] = stage.count[C_UNLIT_FRAME] = -1;
-            stage.value[V_BLOW_GAP_LEAST] = 1e9f;
+            st.quarters = h.quarters;
+            st.litFrame = st.unlitFrame = -1;
+            st.blowGapLeast = 1e9f;
         }
         // Enough blows: the walker dies where it stands and the hearts come back on their own.
         if (stage.step == HEALTH_STEP_REGEN && StepStarts(stage)) {
@@ -74,24 +73,24 @@ void DevStageHudHealth(DevStage &stage, Field &field, DevStageHook hook)
         break;
     case DEV_STAGE_OBSERVE: {
         float t = Seconds(stage);
-        if (stage.frame == stage.count[C_LIT_FRAME]) stage.value[V_LIT] = HealthBlink(h);
-        if (stage.frame == stage.count[C_UNLIT_FRAME]) stage.value[V_UNLIT] = HealthBlink(h);
-        int before = stage.count[C_QUARTERS];
-        stage.count[C_QUARTERS] = h.quarters;
+        if (stage.frame == st.litFrame) st.lit = HealthBlink(h);
+        if (stage.frame == st.unlitFrame) st.unlit = HealthBlink(h);
+        int before = st.quarters;
+        st.quarters = h.quarters;
         if (h.quarters < before) {
             int lost = h.maxQuarters - h.quarters;
-            if (stage.count[C_BLOWS] > 0) stage.value[V_BLOW_GAP_LEAST] = std::fmin(stage.value[V_BLOW_GAP_LEAST], t - stage.value[V_LAST_BLOW]);
-            if (before - h.quarters != 1) stage.count[C_CLOSE_BLOWS]++;
-            stage.count[C_BLOWS]++;
-            stage.value[V_LAST_BLOW] = t;
-            DevStageNote(stage, "blow %d at %.3f s: %d of %d quarters", stage.count[C_BLOWS], t, h.quarters, h.maxQuarters);
-            if (stage.count[C_BLOWS] == 1) {
-                stage.value[V_FIRST_BLOW] = t;
+            if (st.blows > 0) st.blowGapLeast = std::fmin(st.blowGapLeast, t - st.lastBlow);
+            if (before - h.quarters != 1) st.closeBlows++;
+            st.blows++;
+            st.lastBlow = t;
+            DevStageNote(stage, "blow %d at %.3f s: %d of %d quarters", st.blows, t, h.quarters, h.maxQuarters);
+            if (st.blows == 1) {
+                st.firstBlow = t;
                 // The blink starts lit at the blow and changes 14 times a second.
-                stage.count[C_LIT_FRAME] = stage.frame + 1;
-                stage.count[C_UNLIT_FRAME] = stage.frame + 1 + DevStageFrames(stage, 1.5 / 14.0);
-                DevStageShot(stage, stage.count[C_LIT_FRAME], "health-1-blow-lit");
-                DevStageShot(stage, stage.count[C_UNLIT_FRAME], "health-2-blink-unlit");
+                st.litFrame = stage.frame + 1;
+                st.unlitFrame = stage.frame + 1 + DevStageFrames(stage, 1.5 / 14.0);
+                DevStageShot(stage, st.litFrame, "health-1-blow-lit");
+                DevStageShot(stage, st.unlitFrame, "health-2-blink-unlit");
             }
             if (lost == 2) DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.5), "health-3-cracking");
             if (lost == 4) DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.7), "health-4-heart-broken");
@@ -100,21 +99,21 @@ void DevStageHudHealth(DevStage &stage, Field &field, DevStageHook hook)
                 DevStageNext(stage, HEALTH_STEP_REGEN);
             }
         } else if (h.quarters > before) {
-            stage.count[C_REGENS]++;
+            st.regens++;
             DevStageNote(stage, "regenerated at %.3f s: %d of %d quarters", t, h.quarters, h.maxQuarters);
-            if (stage.step == HEALTH_STEP_REGEN && stage.count[C_REGENS] > 1 && stage.value[V_LAST_REGEN] > stage.value[V_LAST_BLOW]) {
+            if (stage.step == HEALTH_STEP_REGEN && st.regens > 1 && st.lastRegen > st.lastBlow) {
                 float expected = ShopRegenSecondsPerHeart(&field.shop) * 0.25f;
-                float gap = t - stage.value[V_LAST_REGEN];
-                stage.value[V_REGEN_GAP_WORST] = std::fmax(stage.value[V_REGEN_GAP_WORST], std::fabs(gap - expected));
+                float gap = t - st.lastRegen;
+                st.regenGapWorst = std::fmax(st.regenGapWorst, std::fabs(gap - expected));
             }
-            if (stage.value[V_FIRST_REGEN] == 0.0f) stage.value[V_FIRST_REGEN] = t;
-            stage.value[V_LAST_REGEN] = t;
+            if (st.firstRegen == 0.0f) st.firstRegen = t;
+            st.lastRegen = t;
             // A heart that comes back grows in over a quarter of a second.
             int shown = stage.frame + DevStageFrames(stage, 0.35);
-            if (stage.step == HEALTH_STEP_REGEN && stage.count[C_REGENS] == 1) DevStageShot(stage, shown, "health-6-regenerated");
-            if (stage.step == HEALTH_STEP_REGEN && stage.count[C_REGENS] == HEALTH_REGEN_TARGET)
+            if (stage.step == HEALTH_STEP_REGEN && st.regens == 1) DevStageShot(stage, shown, "health-6-regenerated");
+            if (stage.step == HEALTH_STEP_REGEN && st.regens == HEALTH_REGEN_TARGET)
                 DevStageShot(stage, shown, "health-7-heart-back");
-            if (stage.step == HEALTH_STEP_REGEN && stage.count[C_REGENS] >= HEALTH_REGEN_TARGET) {
+            if (stage.step == HEALTH_STEP_REGEN && st.regens >= HEALTH_REGEN_TARGET) {
                 DevStageNext(stage, HEALTH_STEP_OVER);
                 stage.done = true;
             }
@@ -122,17 +121,16 @@ void DevStageHudHealth(DevStage &stage, Field &field, DevStageHook hook)
         break;
     }
     case DEV_STAGE_FINISH: {
-        const float *v = stage.value;
         float quarter = ShopRegenSecondsPerHeart(&field.shop) * 0.25f;
-        DevStageNote(stage, "blink %.0f at the blow, %.0f %.0f frames later; blows at least %.3f s apart", v[V_LIT], v[V_UNLIT],
-                     (float)(stage.count[C_UNLIT_FRAME] - stage.count[C_LIT_FRAME]), v[V_BLOW_GAP_LEAST]);
-        DevStagePromise(stage, stage.count[C_BLOWS] >= HEALTH_LOST_TARGET && stage.count[C_CLOSE_BLOWS] == 0,
-                        "blows: %d, each a quarter heart", stage.count[C_BLOWS]);
-        DevStagePromise(stage, v[V_BLOW_GAP_LEAST] >= HEALTH_BLOW_INVULNERABLE - 1e-4f,
+        DevStageNote(stage, "blink %.0f at the blow, %.0f %.0f frames later; blows at least %.3f s apart", st.lit, st.unlit,
+                     (float)(st.unlitFrame - st.litFrame), st.blowGapLeast);
+        DevStagePromise(stage, st.blows >= HEALTH_LOST_TARGET && st.closeBlows == 0,
+                        "blows: %d, each a quarter heart", st.blows);
+        DevStagePromise(stage, st.blowGapLeast >= HEALTH_BLOW_INVULNERABLE - 1e-4f,
                         "invulnerable: no two blows closer than %.2f s", HEALTH_BLOW_INVULNERABLE);
-        DevStagePromise(stage, v[V_LIT] == 1.0f && v[V_UNLIT] == 0.0f, "blink: lit at the blow, dark a slice later");
-        DevStagePromise(stage, stage.count[C_REGENS] >= HEALTH_REGEN_TARGET && v[V_REGEN_GAP_WORST] <= 1.0f / stage.hz + 1e-4f,
-                        "regeneration: a quarter every %.2f s, off by %.4f s at most", quarter, v[V_REGEN_GAP_WORST]);
+        DevStagePromise(stage, st.lit == 1.0f && st.unlit == 0.0f, "blink: lit at the blow, dark a slice later");
+        DevStagePromise(stage, st.regens >= HEALTH_REGEN_TARGET && st.regenGapWorst <= 1.0f / stage.hz + 1e-4f,
+                        "regeneration: a quarter every %.2f s, off by %.4f s at most", quarter, st.regenGapWorst);
         break;
     }
     }
@@ -141,9 +139,6 @@ void DevStageHudHealth(DevStage &stage, Field &field, DevStageHook hook)
 // [SECTION] Campaign
 
 enum { CAMPAIGN_STEP_LEVEL, CAMPAIGN_STEP_ROWS, CAMPAIGN_STEP_OVER };
-enum { C_ROW, C_GATE_FRAME, C_BOSSES, C_ARROWS, C_GAP, C_SIDE, C_PLANNED, C_ROLLERS, C_ROWS_SPAWNED, C_WARNED, C_PHASE, C_STEP_CHANGES };
-enum { V_BANNER, V_STEP_CLOCK, V_GATE_CLOCK, V_BUNS_BEFORE, V_BUNS_AFTER, V_BOSS_ALIVE_AFTER, V_START_REMAINING };
-static_assert(C_STEP_CHANGES < DEV_STAGE_COUNTERS, "the campaign's counters fit the stage record");
 
 static int RowCode(const Campaign &c) { return c.targetBuns * 10000 + c.targetWalkers * 100 + c.targetGolems; }
 
@@ -157,45 +152,46 @@ static void ClockNote(DevStage &stage, const Campaign &c, const char *when)
 
 static void CampaignLevelObserve(DevStage &stage, Field &field)
 {
+    DevStageCampaignState &st = stage.state.campaign;
     const Campaign &c = field.campaign;
     const MudPool &pool = field.mud;
     int frame = stage.frame;
     if (frame == 0) {
         char text[16];
         HudClockText(CampaignHudClock(c), text);
-        stage.value[V_START_REMAINING] = strcmp(text, "01:30") == 0 ? 1.0f : 0.0f;
+        st.startShows0130 = strcmp(text, "01:30") == 0;
         ClockNote(stage, c, "first frame");
-        stage.count[C_ROW] = RowCode(c);
+        st.row = RowCode(c);
     }
-    if (frame == DevStageFrames(stage, 0.8) - 1) stage.value[V_BANNER] = CampaignBannerAlpha(c);
-    if (RowCode(c) != stage.count[C_ROW]) {
-        stage.count[C_ROW] = RowCode(c);
-        stage.count[C_STEP_CHANGES]++;
-        if (c.phase == CAMPAIGN_ORDINARY && stage.value[V_STEP_CLOCK] == 0.0f) {
-            stage.value[V_STEP_CLOCK] = (float)c.clock;
-            stage.value[V_BUNS_BEFORE] = (float)MudPoolCountForms(pool).counts[0];
+    if (frame == DevStageFrames(stage, 0.8) - 1) st.banner = CampaignBannerAlpha(c);
+    if (RowCode(c) != st.row) {
+        st.row = RowCode(c);
+        st.stepChanges++;
+        if (c.phase == CAMPAIGN_ORDINARY && st.stepClock == 0.0f) {
+            st.stepClock = (float)c.clock;
+            st.bunsBefore = (float)MudPoolCountForms(pool).counts[0];
             ClockNote(stage, c, "population step");
             DevStageShot(stage, frame + DevStageFrames(stage, 6.0), "campaign-3-population");
         }
     }
-    if (stage.value[V_STEP_CLOCK] > 0.0f && std::fabs((float)c.clock - stage.value[V_STEP_CLOCK] - 6.0f) < 0.5f / stage.hz) {
+    if (st.stepClock > 0.0f && std::fabs((float)c.clock - st.stepClock - 6.0f) < 0.5f / stage.hz) {
         MudFormCounts forms = MudPoolCountForms(pool);
-        stage.value[V_BUNS_AFTER] = (float)forms.counts[0];
+        st.bunsAfter = (float)forms.counts[0];
         DevStageNote(stage, "6 s after the step: %d buns, %d walkers, %d golems", forms.counts[0], forms.counts[1], forms.counts[2]);
     }
-    if (c.phase == CAMPAIGN_GATE && stage.count[C_PHASE] == CAMPAIGN_ORDINARY) {
-        stage.count[C_GATE_FRAME] = frame;
-        stage.value[V_GATE_CLOCK] = (float)c.clock;
+    if (c.phase == CAMPAIGN_GATE && st.phase == CAMPAIGN_ORDINARY) {
+        st.gateFrame = frame;
+        st.gateClock = (float)c.clock;
         ClockNote(stage, c, "gate");
         DevStageShot(stage, frame + 1, "campaign-5-gate");
         DevStageShot(stage, frame + DevStageFrames(stage, 3.0), "campaign-6-gate-boss");
     }
-    stage.count[C_PHASE] = c.phase;
-    if (stage.count[C_GATE_FRAME] > 0 && frame == stage.count[C_GATE_FRAME] + DevStageFrames(stage, 3.0)) {
+    st.phase = c.phase;
+    if (st.gateFrame > 0 && frame == st.gateFrame + DevStageFrames(stage, 3.0)) {
         int alive = 0;
         for (int i = 0; i < c.bossCount; i++) alive += CampaignBossAlive(c, pool, i);
-        stage.count[C_BOSSES] = c.bossCount;
-        stage.value[V_BOSS_ALIVE_AFTER] = (float)alive;
+        st.bosses = c.bossCount;
+        st.bossAliveAfter = (float)alive;
         DevStageNote(stage, "gate: %d boss(es) of form %d, %d alive, slot %d", c.bossCount, c.bossForm[0], alive, c.bossSlot[0]);
         DevStageNext(stage, CAMPAIGN_STEP_ROWS);
     }
@@ -203,31 +199,33 @@ static void CampaignLevelObserve(DevStage &stage, Field &field)
 
 static void CampaignRowsObserve(DevStage &stage, Field &field)
 {
+    DevStageCampaignState &st = stage.state.campaign;
     const Campaign &c = field.campaign;
     if (stage.frame <= stage.stepFrame + 1) return;
-    if (c.rowWarning && !stage.count[C_WARNED]) {
-        stage.count[C_WARNED] = 1;
+    if (c.rowWarning && !st.warned) {
+        st.warned = true;
         RowsArrow arrows[ROWS_LANES];
-        stage.count[C_ARROWS] = RowsWarningArrows(c, field.camera, stage.viewWidth, stage.viewHeight, arrows);
-        stage.count[C_GAP] = c.gapLane;
-        stage.count[C_SIDE] = c.rowSide;
-        stage.count[C_PLANNED] = c.rollerCount;
+        st.arrows = RowsWarningArrows(c, field.camera, stage.viewWidth, stage.viewHeight, arrows);
+        st.gap = c.gapLane;
+        st.side = c.rowSide;
+        st.planned = c.rollerCount;
         DevStageNote(stage, "row warning %.3f s into level %d: side %d, gap at lanes %d and %d, %d rollers planned, %d arrows",
-                     c.clock, c.level, c.rowSide, c.gapLane, c.gapLane + 1, c.rollerCount, stage.count[C_ARROWS]);
+                     c.clock, c.level, c.rowSide, c.gapLane, c.gapLane + 1, c.rollerCount, st.arrows);
         DevStageShot(stage, stage.frame + DevStageFrames(stage, 0.6), "campaign-7-row-warning");
     }
-    if (c.rowsSpawned > 0 && stage.count[C_ROWS_SPAWNED] == 0) {
-        stage.count[C_ROWS_SPAWNED] = c.rowsSpawned;
-        stage.count[C_ROLLERS] = CampaignLivingRollers(field.mud);
-        DevStageNote(stage, "row launched at %.3f s: %d rollers rolling", c.clock, stage.count[C_ROLLERS]);
+    if (c.rowsSpawned > 0 && st.rowsSpawned == 0) {
+        st.rowsSpawned = c.rowsSpawned;
+        st.rollers = CampaignLivingRollers(field.mud);
+        DevStageNote(stage, "row launched at %.3f s: %d rollers rolling", c.clock, st.rollers);
         DevStageShot(stage, stage.frame + DevStageFrames(stage, 1.6), "campaign-8-row");
-        stage.slots[0] = stage.frame + DevStageFrames(stage, 1.6);
+        st.endFrame = stage.frame + DevStageFrames(stage, 1.6);
     }
-    if (stage.slots[0] > 0 && stage.frame >= stage.slots[0]) stage.done = true;
+    if (st.endFrame > 0 && stage.frame >= st.endFrame) stage.done = true;
 }
 
 void DevStageHudCampaign(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageCampaignState &st = stage.state.campaign;
     switch (hook) {
     case DEV_STAGE_BEGIN:
         stage.frameLimit = DevStageFrames(stage, (double)CAMPAIGN_LEVEL_SECONDS + 16.0);
@@ -255,22 +253,21 @@ void DevStageHudCampaign(DevStage &stage, Field &field, DevStageHook hook)
         else if (stage.step == CAMPAIGN_STEP_ROWS) CampaignRowsObserve(stage, field);
         break;
     case DEV_STAGE_FINISH: {
-        const float *v = stage.value;
-        int gate = stage.count[C_GATE_FRAME];
+        int gate = st.gateFrame;
         float frame = 1.0f / stage.hz;
-        DevStagePromise(stage, v[V_START_REMAINING] == 1.0f && v[V_BANNER] >= 0.99f,
-                        "start: the clock shows 01:30 and the banner is up (%.2f)", v[V_BANNER]);
-        DevStagePromise(stage, v[V_STEP_CLOCK] >= 60.0f && v[V_STEP_CLOCK] < 60.0f + frame + 1e-4f,
-                        "population: the minute's row changes at %.3f s of the clock (00:30 on the HUD)", v[V_STEP_CLOCK]);
-        DevStagePromise(stage, gate + 1 == DevStageFrames(stage, CAMPAIGN_LEVEL_SECONDS) && v[V_GATE_CLOCK] == (float)CAMPAIGN_LEVEL_SECONDS,
+        DevStagePromise(stage, st.startShows0130 && st.banner >= 0.99f,
+                        "start: the clock shows 01:30 and the banner is up (%.2f)", st.banner);
+        DevStagePromise(stage, st.stepClock >= 60.0f && st.stepClock < 60.0f + frame + 1e-4f,
+                        "population: the minute's row changes at %.3f s of the clock (00:30 on the HUD)", st.stepClock);
+        DevStagePromise(stage, gate + 1 == DevStageFrames(stage, CAMPAIGN_LEVEL_SECONDS) && st.gateClock == (float)CAMPAIGN_LEVEL_SECONDS,
                         "gate: opens on frame %d, the frame where %d s have passed", gate, CAMPAIGN_LEVEL_SECONDS);
-        DevStagePromise(stage, stage.count[C_BOSSES] >= 1 && v[V_BOSS_ALIVE_AFTER] == (float)stage.count[C_BOSSES],
+        DevStagePromise(stage, st.bosses >= 1 && st.bossAliveAfter == (float)st.bosses,
                         "gate: its boss summoned and alive 3 s later");
-        DevStagePromise(stage, stage.count[C_PLANNED] == ROWS_ROLLERS && stage.count[C_GAP] >= 0 &&
-                                   stage.count[C_GAP] <= ROWS_LANES - 2 && stage.count[C_ARROWS] > 0,
-                        "row: %d rollers announced by %d arrows, the gap at lane %d", stage.count[C_PLANNED], stage.count[C_ARROWS],
-                        stage.count[C_GAP]);
-        DevStagePromise(stage, stage.count[C_ROLLERS] == ROWS_ROLLERS, "row: all %d rollers launched", ROWS_ROLLERS);
+        DevStagePromise(stage, st.planned == ROWS_ROLLERS && st.gap >= 0 &&
+                                   st.gap <= ROWS_LANES - 2 && st.arrows > 0,
+                        "row: %d rollers announced by %d arrows, the gap at lane %d", st.planned, st.arrows,
+                        st.gap);
+        DevStagePromise(stage, st.rollers == ROWS_ROLLERS, "row: all %d rollers launched", ROWS_ROLLERS);
         break;
     }
     }
@@ -278,12 +275,11 @@ void DevStageHudCampaign(DevStage &stage, Field &field, DevStageHook hook)
 
 // [SECTION] Markers
 
-enum { C_MARKERS, C_BARS, C_PIPS, C_NAMED, C_GATHERER_BAR };
-enum { V_APART, V_APART_LEAST };
 
 // The bars and markers the HUD would lay out now, and what the report needs of them.
 static void MarkersMeasure(DevStage &stage, const Field &field, bool final)
 {
+    DevStageMarkersState &st = stage.state.markers;
     BossHud &hud = hudScratch;
     BossHudLayout(field.mud, field.camera, stage.viewWidth, stage.viewHeight, field.totalTime, hud);
     float apart = 0.0f;
@@ -306,16 +302,17 @@ static void MarkersMeasure(DevStage &stage, const Field &field, bool final)
         DevStageNote(stage, "  marker %d: \"%s\" at %.1f, %.1f (alone it would be at %.1f, %.1f)", k, BossName(m.form), m.point.x,
                      m.point.y, own.x, own.y);
     }
-    stage.value[V_APART_LEAST] = stage.count[C_MARKERS] == 0 ? apart : std::fmin(stage.value[V_APART_LEAST], apart);
-    stage.count[C_MARKERS] = hud.markerCount;
-    stage.count[C_NAMED] = named;
-    stage.count[C_BARS] = hud.barCount;
-    stage.count[C_GATHERER_BAR] = gatherer;
-    if (final) stage.count[C_PIPS] = pips;
+    st.apartLeast = st.markers == 0 ? apart : std::fmin(st.apartLeast, apart);
+    st.markers = hud.markerCount;
+    st.named = named;
+    st.bars = hud.barCount;
+    st.gathererBar = gatherer != 0;
+    if (final) st.pips = pips;
 }
 
 void DevStageHudMarkers(DevStage &stage, Field &field, DevStageHook hook)
 {
+    DevStageMarkersState &st = stage.state.markers;
     MudPool &pool = field.mud;
     const double first = 1.0, second = 2.5;
     switch (hook) {
@@ -356,12 +353,12 @@ void DevStageHudMarkers(DevStage &stage, Field &field, DevStageHook hook)
         if (stage.frame == DevStageFrames(stage, second)) MarkersMeasure(stage, field, true);
         break;
     case DEV_STAGE_FINISH:
-        DevStagePromise(stage, stage.count[C_MARKERS] >= 2 && stage.count[C_NAMED] == stage.count[C_MARKERS],
+        DevStagePromise(stage, st.markers >= 2 && st.named == st.markers,
                         "markers: two off-screen bosses, each marker named");
-        DevStagePromise(stage, stage.value[V_APART_LEAST] >= BOSS_MARKER_SPACING - 1e-3f, "markers: at least %.0f px apart (%.1f px)",
-                        BOSS_MARKER_SPACING, stage.value[V_APART_LEAST]);
-        DevStagePromise(stage, stage.count[C_GATHERER_BAR] == 1 && stage.count[C_PIPS] >= 1,
-                        "bars: the gatherer's bar on screen with %d gold pips lit", stage.count[C_PIPS]);
+        DevStagePromise(stage, st.apartLeast >= BOSS_MARKER_SPACING - 1e-3f, "markers: at least %.0f px apart (%.1f px)",
+                        BOSS_MARKER_SPACING, st.apartLeast);
+        DevStagePromise(stage, st.gathererBar && st.pips >= 1,
+                        "bars: the gatherer's bar on screen with %d gold pips lit", st.pips);
         break;
     }
 }

@@ -112,9 +112,8 @@ static void Shot(LootCapture &c, const char *name, bool hud)
         frame.viewHeight = (float)CANVAS_H;
         frame.time = c.time;
         frame.opacity = 0.8f;
+        frame.coins = &c.coins;
         HudDraw(field.player, field.camera, field.bindings, FieldHudHearts(field.health), frame);
-        HudAnchor a = HudAnchorFor(field.camera, field.player.position, (float)CANVAS_W, (float)CANVAS_H);
-        EyeCoinsDrawCounter(c.coins, {a.cx + HUD_SIDE_OFFSET, a.cy - a.oy - 12.0f});
         EndTextureMode();
         ok = ExportTexture(c.canvas.texture, name);
     } else if (ok) {
@@ -227,7 +226,7 @@ static void CounterShot(LootCapture &c, const char *name, float flash, uint64_t 
         zoom.target = {0.0f, 0.0f};
         zoom.zoom = 3.0f;
         BeginMode2D(zoom);
-        EyeCoinsDrawCounter(shown, {0.0f, 0.0f});
+        EyeCoinsDrawCounter(shown, {-30.0f, 0.0f}, {-19.0f, 0.0f});
         EndMode2D();
         EndTextureMode();
         ok = ExportTexture(t.texture, name);

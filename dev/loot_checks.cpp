@@ -8,6 +8,7 @@
 #include "dev/loot_checks.h"
 
 #include "common/maths.h"
+#include "dev/dev_check.h"
 #include "world/arena.h"
 
 #include <algorithm>
@@ -63,16 +64,6 @@ Vector3 DevLootWalker(Vector3 centre, int step)
 
 // [SECTION] Checks
 
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    (ok ? tally.passed : tally.failed)++;
-}
-
 // A fresh economy over a bare pool; the record and pool stay on the heap.
 struct Loot {
     std::unique_ptr<MudPool> pool = std::make_unique<MudPool>();
@@ -105,30 +96,24 @@ struct Loot {
     }
 };
 
-static void CheckRewards(Tally &tally)
+static void CheckRewards(DevCheckTally &tally)
 {
-    bool ok = true;
-    EyeCoinsReward bun = EyeCoinsRewardFor(1.0f, 0.9f, false, false);
-    ok = ok && bun.eyes == 2 && bun.value == 1;
-    for (int m = 2; m <= 9; m++) {
-        EyeCoinsReward r = EyeCoinsRewardFor((float)m, 0.9f, false, false);
-        ok = ok && r.eyes == 1 && r.value == 2u * (uint32_t)m;
+    for (const LootRewardCase &c : LOOT_REWARD_CASES) {
+        EyeCoinsReward r = EyeCoinsRewardFor(c.mass, 1.0f, c.roller, c.boss);
+        bool sized = r.size >= (r.eyes == 1 ? 0.18f : 0.10f) && r.size <= (r.eyes == 1 ? 0.28f : 0.22f);
+        DevCheckf(tally, r.eyes == c.eyes && r.value == c.value && sized, "reward: %s of mass %g leaves %u eye(s) of %u",
+                  c.boss ? "a boss" : (c.roller ? "a roller" : "a body"), c.mass, c.eyes, c.value);
     }
-    EyeCoinsReward roller = EyeCoinsRewardFor(1.0f, 0.9f, true, false), boss = EyeCoinsRewardFor(50.0f, 2.0f, false, true);
-    ok = ok && roller.eyes == 10 && roller.value == 1 && boss.eyes == 2 && boss.value == 1;
-    EyeCoinsReward nan = EyeCoinsRewardFor(NAN, 0.9f, false, false);
-    ok = ok && nan.eyes == 2 && nan.value == 1;
-    Check(tally, ok, "reward table: a bun 2 eyes of 1, masses 2..9 one eye of 4..18, a roller 10 of 1, a boss 2 of 1");
 }
 
-static void CheckIncome(Tally &tally)
+static void CheckIncome(DevCheckTally &tally)
 {
     {
         Loot l;
         EyeCoinsSetLevel(l.coins, 1);
         for (uint32_t v : {1u, 1u, 8u, 14u}) l.Die({5.0f, 0.0f, 5.0f}, 1, v);
         bool ok = EyeCoinsConsumeDeaths(l.coins, *l.pool) && l.SettleAndCollect() == 120 && l.coins.levelIncome == 120;
-        Check(tally, ok, "eyes of 1, 1, 8 and 14 pay 120 at income level 0");
+        DevCheck(tally, ok, "eyes of 1, 1, 8 and 14 pay 120 at income level 0");
     }
     bool all = true;
     for (int n = 0; n <= 10; n++) {
@@ -139,7 +124,7 @@ static void CheckIncome(Tally &tally)
         all = all && EyeCoinsConsumeDeaths(l.coins, *l.pool) && l.SettleAndCollect() == 50u + 5u * (uint64_t)n &&
               l.coins.remainder == 0;
     }
-    Check(tally, all, "ten eyes of 1 pay 50 + 5n at income level n, no remainder");
+    DevCheck(tally, all, "ten eyes of 1 pay 50 + 5n at income level n, no remainder");
     {
         Loot l;
         EyeCoinsRestore(l.coins, UINT64_MAX - 5, 9);
@@ -149,7 +134,7 @@ static void CheckIncome(Tally &tally)
         bool ok = EyeCoinsConsumeDeaths(l.coins, *l.pool);
         l.SettleAndCollect();
         ok = ok && l.coins.wallet == UINT64_MAX && l.coins.levelIncome == 5 && l.coins.remainder == 9;
-        Check(tally, ok, "wallet 2^64 - 6, remainder 9, an eye of 2^32 - 1 at income 10: wallet 2^64 - 1, level income 5");
+        DevCheck(tally, ok, "wallet 2^64 - 6, remainder 9, an eye of 2^32 - 1 at income 10: wallet 2^64 - 1, level income 5");
     }
     all = true;
     for (int k = 1; k <= 4; k++) {
@@ -162,10 +147,10 @@ static void CheckIncome(Tally &tally)
         EyeCoinsSetLevel(l.coins, k % 4 + 1);
         all = all && l.SettleAndCollect() == (150u << (k - 1));
     }
-    Check(tally, all, "two eyes of 10 dropped in level k pay 150 x 2^(k-1) after the level changed");
+    DevCheck(tally, all, "two eyes of 10 dropped in level k pay 150 x 2^(k-1) after the level changed");
 }
 
-static void CheckPickup(Tally &tally)
+static void CheckPickup(DevCheckTally &tally)
 {
     bool edge = true;
     for (int step = 0; step <= 5; step++) {
@@ -183,7 +168,7 @@ static void CheckPickup(Tally &tally)
             edge = edge && caught == (margin < 0.0f);
         }
     }
-    Check(tally, edge, "magnet 1.0..2.0: an eye at 1.6m - 0.01 is caught, one at 1.6m + 0.01 is not");
+    DevCheck(tally, edge, "magnet 1.0..2.0: an eye at 1.6m - 0.01 is caught, one at 1.6m + 0.01 is not");
 
     Loot l;
     l.Die({5.0f, 0.0f, 5.0f}, 1, 1);
@@ -194,7 +179,7 @@ static void CheckPickup(Tally &tally)
     EyeCoinsUpdate(l.coins, *l.pool, from, to, 1.0f / 60.0f);
     bool caught = l.coins.count == 0 || l.coins.items[0].attracted;
     l.Run(1.0f, 60.0f, to);
-    Check(tally, caught && l.coins.count == 0 && l.coins.wallet == 5, "a player crossing the radius in one step pulls the eye in");
+    DevCheck(tally, caught && l.coins.count == 0 && l.coins.wallet == 5, "a player crossing the radius in one step pulls the eye in");
 }
 
 static int refusalLines = 0;
@@ -204,7 +189,7 @@ static void CountRefusal(int level, const char *text, va_list)
     refusalLines += level == LOG_ERROR && strcmp(text, "Could not allocate eye coins; death drops retained for retry.") == 0;
 }
 
-static void CheckQueue(Tally &tally)
+static void CheckQueue(DevCheckTally &tally)
 {
     Loot l;
     l.Die({5.0f, 0.0f, 5.0f}, 0, 1);
@@ -219,13 +204,13 @@ static void CheckQueue(Tally &tally)
     SetTraceLogCallback(nullptr);
     eyeCoinsRefusedGrowths = 0;
     bool kept = refused && refusalLines == 1 && memcmp(&copy, l.pool.get(), sizeof(MudPool)) == 0 && l.coins.count == 0;
-    Check(tally, kept, "a storage that cannot grow keeps the death queue untouched, with one error line");
+    DevCheck(tally, kept, "a storage that cannot grow keeps the death queue untouched, with one error line");
     bool once = EyeCoinsConsumeDeaths(l.coins, *l.pool) && l.coins.count == 12 && l.pool->deathCount == 0 &&
                 EyeCoinsConsumeDeaths(l.coins, *l.pool) && l.coins.count == 12;
-    Check(tally, once, "the retry turns every record into its eyes, once");
+    DevCheck(tally, once, "the retry turns every record into its eyes, once");
 }
 
-static void CheckFrozen(Tally &tally)
+static void CheckFrozen(DevCheckTally &tally)
 {
     Loot l;
     l.Die({5.0f, 0.0f, 5.0f}, 2, 1);
@@ -241,10 +226,10 @@ static void CheckFrozen(Tally &tally)
         same = same && memcmp(&before, &l.coins, sizeof(EyeCoins)) == 0 &&
                memcmp(eyes.data(), l.coins.items, eyes.size() * sizeof(EyeCoin)) == 0;
     }
-    Check(tally, same, "a step of 0, -1, NaN or infinity changes nothing");
+    DevCheck(tally, same, "a step of 0, -1, NaN or infinity changes nothing");
 }
 
-static void CheckResting(Tally &tally)
+static void CheckResting(DevCheckTally &tally)
 {
     char line[160];
     float worst = 0.0f;
@@ -266,10 +251,10 @@ static void CheckResting(Tally &tally)
         all = all && l.coins.count == 33;
     }
     snprintf(line, sizeof(line), "rollers and a golem by walls and a corner: all landed inside, at ground + 0.62 size within %.4f m (limit 0.012) at 30/60/144 Hz", worst);
-    Check(tally, all && worst <= 0.012f, line);
+    DevCheck(tally, all && worst <= 0.012f, line);
 }
 
-static void CheckLedger(Tally &tally)
+static void CheckLedger(DevCheckTally &tally)
 {
     bool all = true;
     for (float hz : {30.0f, 60.0f, 144.0f}) {
@@ -300,14 +285,14 @@ static void CheckLedger(Tally &tally)
         uint64_t paid = l.coins.wallet * 10 + (uint64_t)l.coins.remainder;
         all = all && l.coins.wallet > 0 && paid == (dropped - ground) * 5 * 14;
     }
-    Check(tally, all, "ledger at 30/60/144 Hz: what the dead were worth is in the wallet or on the ground");
+    DevCheck(tally, all, "ledger at 30/60/144 Hz: what the dead were worth is in the wallet or on the ground");
 }
 
 // [SECTION] --test-loot
 
 int DevTestLoot()
 {
-    Tally tally{};
+    DevCheckTally tally{};
     CheckRewards(tally);
     CheckIncome(tally);
     CheckPickup(tally);
@@ -315,8 +300,7 @@ int DevTestLoot()
     CheckFrozen(tally);
     CheckResting(tally);
     CheckLedger(tally);
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] --profile-loot

@@ -11,6 +11,7 @@
 //   [SECTION] Benchmarks
 #include "dev/mud_attack_checks.h"
 
+#include "dev/dev_check.h"
 #include "dev/mud_attack_scenes.h"
 #include "mud/mud_attack.h"
 #include "mud/mud_gait.h"
@@ -31,22 +32,6 @@
 // [SECTION] Helpers
 
 static const float RATES[3] = {30.0f, 60.0f, 144.0f};
-
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
-
-static int Finish(const Tally &tally)
-{
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
-}
 
 static std::unique_ptr<MudPool> NewPool()
 {
@@ -107,13 +92,76 @@ static bool PhaseAtEveryRate(MudScene (*setup)(MudPool &), int state, float seco
 
 // [SECTION] Merge
 
-// Fuses the scene's pair, checking both ledgers in every frame; the survivor or -1.
-static int FuseChecked(MudPool &pool, const MudScene &scene, float hz, bool *ledger)
+// A player far from every fusion scene: nobody dashes, nobody turns.
+static const Vector3 FAR_PLAYER = {60.0f, 0.0f, 60.0f};
+
+// A calm pool: no attacks, so the fusions are all that happens.
+static void CalmReset(MudPool &pool)
+{
+    MudPoolReset(pool, 0);
+    pool.attacksEnabled = 0;
+}
+
+// Places a body of `mass` touching slot `other` on its +x side.
+static int AddTouching(MudPool &pool, int other, float mass)
+{
+    const MudSlot &o = pool.slots[other];
+    float gap = (MudBodyRadius(o) + std::cbrt(mass) * MUD_UNIT_SIZE) * 1.05f;
+    return MudSceneAddBody(pool, o.position.x + gap, o.position.z, mass, MUD_UNIT_SIZE);
+}
+
+void MudFusionPairArrange(MudPool &pool, const MudFusionPairCase &c, int *i, int *j)
+{
+    CalmReset(pool);
+    *i = MudSceneAddBody(pool, 10.0f, 10.0f, c.a, 0.6f);
+    *j = *i >= 0 ? AddTouching(pool, *i, c.b) : -1;
+}
+
+void MudMergeCompatibilityArrange(MudPool &pool, const MudMergeCompatibilityCase &c, int *i, int *j)
+{
+    CalmReset(pool);
+    *i = MudSceneAddBody(pool, 0.0f, 30.0f, c.a, MUD_UNIT_SIZE);
+    *j = MudSceneAddBody(pool, 2.0f, 30.0f, c.b, MUD_UNIT_SIZE);
+    if (*i < 0 || *j < 0) return;
+    MudSlot &si = pool.slots[*i], &sj = pool.slots[*j];
+    switch (c.setup) {
+    case MUD_MERGE_BOSS:
+        si.boss = 1;
+        si.health = 24.0f;
+        break;
+    case MUD_MERGE_ROLLER: sj.roller = 1; break;
+    case MUD_MERGE_OFF: pool.mergeEnabled = 0; break;
+    case MUD_MERGE_DASHING: sj.state = MUD_DASH; break;
+    case MUD_MERGE_HELD: sj.state = MUD_HELD; break;
+    case MUD_MERGE_SHUTTLE_BETWEEN: MudPoolSetObstacle(pool, {1.0f, 0.0f, 30.0f}, 0.3f, 3.55f, true); break;
+    case MUD_MERGE_FOLLOWER: {
+        int g = MudSceneAddBody(pool, 20.0f, 30.0f, 1.0f, MUD_UNIT_SIZE);
+        if (g < 0) break;
+        pool.slots[g].boss = pool.slots[g].gatherer = 1;
+        pool.slots[g].health = 24.0f;
+        pool.slots[*j].leader = g;
+        break;
+    }
+    case MUD_MERGE_PLAIN: break;
+    }
+}
+
+void MudMergeDirectorArrange(MudPool &pool, const MudMergeDirectorCase &c, int *i, int *j)
+{
+    CalmReset(pool);
+    *i = MudSceneAddBody(pool, 0.0f, 30.0f, c.a, MUD_UNIT_SIZE);
+    *j = MudSceneAddBody(pool, 2.0f, 30.0f, c.b, MUD_UNIT_SIZE);
+    for (int k = 0; k < c.otherWalkers; k++) MudSceneAddBody(pool, -20.0f - 4.0f * (float)k, 30.0f, 4.0f, MUD_UNIT_SIZE);
+    MudPoolSetDirector(pool, c.buns, c.walkers, c.golems);
+}
+
+// Fuses the pair on the pool, checking both ledgers in every frame; the survivor or -1.
+static int FuseChecked(MudPool &pool, Vector3 player, float hz, bool *ledger)
 {
     double mass = TotalMass(pool), clay = TotalClay(pool);
     bool started = false;
     for (int f = 0; f < (int)(4.0f * hz); f++) {
-        MudPoolUpdate(pool, scene.player, 1.0f / hz);
+        MudPoolUpdate(pool, player, 1.0f / hz);
         if (!Near(TotalMass(pool), mass, 1e-5 * mass) || !Near(TotalClay(pool), clay, 1e-5 * clay)) *ledger = false;
         int fusing = 0, alive = -1;
         for (int i = 0; i < pool.count; i++) {
@@ -126,17 +174,15 @@ static int FuseChecked(MudPool &pool, const MudScene &scene, float hz, bool *led
     return -1;
 }
 
-static bool CheckLedgerPairs()
+static bool CheckLedgerPair(const MudFusionPairCase &c)
 {
-    const float pairs[4][2] = {{1, 1}, {3, 1}, {2, 2}, {5, 4}};
-    for (const float *pair : pairs) {
-        auto pool = NewPool();
-        MudScene scene = MudSceneFusion(*pool, pair[0], pair[1]);
-        bool ledger = true;
-        int survivor = FuseChecked(*pool, scene, 60.0f, &ledger);
-        if (!ledger || survivor < 0 || pool->slots[survivor].mass != pair[0] + pair[1]) return false;
-    }
-    return true;
+    auto pool = NewPool();
+    int i = -1, j = -1;
+    MudFusionPairArrange(*pool, c, &i, &j);
+    if (i < 0 || j < 0) return false;
+    bool ledger = true;
+    int survivor = FuseChecked(*pool, FAR_PLAYER, 60.0f, &ledger);
+    return ledger && survivor >= 0 && pool->slots[survivor].mass == c.a + c.b;
 }
 
 static bool CheckChain()
@@ -144,13 +190,13 @@ static bool CheckChain()
     auto pool = NewPool();
     MudScene scene = MudSceneFusion(*pool, 1.0f, 1.0f);
     bool ledger = true;
-    int body = FuseChecked(*pool, scene, 60.0f, &ledger);
+    int body = FuseChecked(*pool, scene.player, 60.0f, &ledger);
     for (float next : {2.0f, 3.0f, 2.0f}) {
         if (body < 0) return false;
         const MudSlot &s = pool->slots[body];
         float gap = (MudBodyRadius(s) + std::cbrt(next) * MUD_UNIT_SIZE) * 1.05f;
         MudSceneAddBody(*pool, s.position.x + gap, s.position.z, next, MUD_UNIT_SIZE);
-        body = FuseChecked(*pool, scene, 60.0f, &ledger);
+        body = FuseChecked(*pool, scene.player, 60.0f, &ledger);
     }
     return ledger && body >= 0 && pool->slots[body].mass == 9.0f && pool->slots[body].golemGrowth == 1.0f;
 }
@@ -171,53 +217,47 @@ static bool CheckInterruption()
            Near(MudBodyScale(b), scaleB, 1e-5);
 }
 
-static bool CheckCompatibility()
+static bool CheckCompatibility(const MudMergeCompatibilityCase &c)
 {
-    struct Case {
-        float a, b;
-        bool fuse;
-    };
-    const Case cases[] = {{1, 1, true}, {3, 1, true}, {2, 2, true}, {5, 4, true}, {5, 5, false}, {7, 1, false}, {7, 2, true}};
-    for (const Case &c : cases) {
-        auto pool = NewPool();
-        MudScene scene = MudSceneFusion(*pool, c.a, c.b);
-        if (MudMergeCompatible(*pool, scene.subject, scene.other) != c.fuse) return false;
-    }
     auto pool = NewPool();
-    MudScene scene = MudSceneFusion(*pool, 1.0f, 1.0f);
-    MudPoolSetObstacle(*pool, Vector3Lerp(pool->slots[scene.subject].position, pool->slots[scene.other].position, 0.5f), 0.2f,
-                       3.55f, true);
-    return !MudMergeCompatible(*pool, scene.subject, scene.other);
+    int i = -1, j = -1;
+    MudMergeCompatibilityArrange(*pool, c, &i, &j);
+    return i >= 0 && j >= 0 && MudMergeCompatible(*pool, i, j) == c.fuse && MudMergeCompatible(*pool, j, i) == c.fuse;
 }
 
-static bool CheckDirectorCaps()
+static bool CheckDirectorCap(const MudMergeDirectorCase &c)
+{
+    auto pool = NewPool();
+    int i = -1, j = -1;
+    MudMergeDirectorArrange(*pool, c, &i, &j);
+    return i >= 0 && j >= 0 && MudMergeCompatible(*pool, i, j) == c.fuse;
+}
+
+// Without a director the caps are open.
+static bool CheckNoDirector()
 {
     auto pool = NewPool();
     MudScene scene = MudSceneFusion(*pool, 2.0f, 2.0f);
-    bool open = MudMergeCompatible(*pool, scene.subject, scene.other);
-    MudPoolSetDirector(*pool, 10, 0, 0);
-    bool refused = !MudMergeCompatible(*pool, scene.subject, scene.other);
-    MudPoolSetDirector(*pool, 10, 1, 0);
-    bool allowed = MudMergeCompatible(*pool, scene.subject, scene.other);
-    MudSceneAddBody(*pool, -30.0f, 10.0f, 4.0f, MUD_UNIT_SIZE);
-    pool->formCountsValid = 0;
-    bool full = !MudMergeCompatible(*pool, scene.subject, scene.other);
-    return open && refused && allowed && full;
+    return MudMergeCompatible(*pool, scene.subject, scene.other);
 }
 
 static MudScene FusionThreeOne(MudPool &pool) { return MudSceneFusion(pool, 3.0f, 1.0f); }
 
 int DevTestMerge()
 {
-    Tally tally{};
-    Check(tally, CheckLedgerPairs(), "ledger: mass and clay constant to 1e-5 through 1+1, 3+1, 2+2, 5+4");
-    Check(tally, CheckChain(), "ledger: a chain 1+1, +2, +3, +2 ends in one golem of 9 with the clay of all");
-    Check(tally, CheckInterruption(), "interruption: both bodies rest with their own clay and drawn size");
-    Check(tally, CheckCompatibility(), "compatibility: sums up to 9, no golem with one clod, no line through the shuttle");
-    Check(tally, CheckDirectorCaps(), "director: caps open without it, a walker refused at target 0 or when reached");
-    Check(tally, PhaseAtEveryRate(FusionThreeOne, MUD_ABSORBING, MUD_FUSION_SECONDS, 3.0f),
+    DevCheckTally tally{};
+    for (const MudFusionPairCase &c : MUD_FUSION_PAIR_CASES)
+        DevCheckf(tally, CheckLedgerPair(c), "ledger: mass and clay constant to 1e-5 through %g+%g", c.a, c.b);
+    DevCheck(tally, CheckChain(), "ledger: a chain 1+1, +2, +3, +2 ends in one golem of 9 with the clay of all");
+    DevCheck(tally, CheckInterruption(), "interruption: both bodies rest with their own clay and drawn size");
+    for (const MudMergeCompatibilityCase &c : MUD_MERGE_COMPATIBILITY_CASES)
+        DevCheckf(tally, CheckCompatibility(c), "compatibility, %s: %s, in either order", c.name, c.fuse ? "fuses" : "does not fuse");
+    DevCheck(tally, CheckNoDirector(), "director: without one the caps are open");
+    for (const MudMergeDirectorCase &c : MUD_MERGE_DIRECTOR_CASES)
+        DevCheckf(tally, CheckDirectorCap(c), "director, %s", c.name);
+    DevCheck(tally, PhaseAtEveryRate(FusionThreeOne, MUD_ABSORBING, MUD_FUSION_SECONDS, 3.0f),
           "timing: a fusion lasts 1.05 s within one frame at 30, 60 and 144 Hz");
-    return Finish(tally);
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Evolution
@@ -261,12 +301,12 @@ static bool CheckWalksAfterwards()
 
 int DevTestEvolution()
 {
-    Tally tally{};
-    Check(tally, GrowsSmoothly(3.0f, 1.0f, false), "walker: 3+1 grows legs from 0 to 1 with no jump, at 30/60/144 Hz");
-    Check(tally, GrowsSmoothly(2.0f, 2.0f, false), "walker: 2+2 the same");
-    Check(tally, GrowsSmoothly(5.0f, 2.0f, true), "golem: 5+2 grows its torso and arms from 0 to 1 with no jump");
-    Check(tally, CheckWalksAfterwards(), "walker: a fused walker walks after its rest");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, GrowsSmoothly(3.0f, 1.0f, false), "walker: 3+1 grows legs from 0 to 1 with no jump, at 30/60/144 Hz");
+    DevCheck(tally, GrowsSmoothly(2.0f, 2.0f, false), "walker: 2+2 the same");
+    DevCheck(tally, GrowsSmoothly(5.0f, 2.0f, true), "golem: 5+2 grows its torso and arms from 0 to 1 with no jump");
+    DevCheck(tally, CheckWalksAfterwards(), "walker: a fused walker walks after its rest");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Attack
@@ -412,16 +452,16 @@ static MudScene Dash(MudPool &pool) { return MudSceneDash(pool); }
 
 int DevTestAttack()
 {
-    Tally tally{};
-    Check(tally, PhaseAtEveryRate(Dash, MUD_DASH_WINDUP, MUD_DASH_WINDUP_SECONDS, 3.0f), "dash: windup 1.15 s at 30/60/144 Hz");
-    Check(tally, CheckDash(), "dash: 5 m bun dashes ~0.70 s, ends 2 m past the locked spot, one latch run, at 30/60/144 Hz");
-    Check(tally, CheckDodge(), "dash: a dodging player is not followed; the dash keeps its line");
-    Check(tally, PhaseAtEveryRate(Dash, MUD_DASH_RECOVERY, MUD_DASH_RECOVERY_SECONDS, 4.0f), "dash: recovery 0.68 s");
-    Check(tally, CheckKick(), "kick: 0.75 / 0.2 / 0.45 s at 30/60/144 Hz, legs alternate");
-    Check(tally, CheckBoss(), "boss 0: a leap to a 6.5 m apex first, then a dash of at least 18 m");
-    Check(tally, CheckBossThroughBuns(), "boss 0: its dash passes through six buns without being cut");
-    Check(tally, CheckPause(), "pause: dt 0, -1, NaN, inf leave a pool of attackers byte-identical");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, PhaseAtEveryRate(Dash, MUD_DASH_WINDUP, MUD_DASH_WINDUP_SECONDS, 3.0f), "dash: windup 1.15 s at 30/60/144 Hz");
+    DevCheck(tally, CheckDash(), "dash: 5 m bun dashes ~0.70 s, ends 2 m past the locked spot, one latch run, at 30/60/144 Hz");
+    DevCheck(tally, CheckDodge(), "dash: a dodging player is not followed; the dash keeps its line");
+    DevCheck(tally, PhaseAtEveryRate(Dash, MUD_DASH_RECOVERY, MUD_DASH_RECOVERY_SECONDS, 4.0f), "dash: recovery 0.68 s");
+    DevCheck(tally, CheckKick(), "kick: 0.75 / 0.2 / 0.45 s at 30/60/144 Hz, legs alternate");
+    DevCheck(tally, CheckBoss(), "boss 0: a leap to a 6.5 m apex first, then a dash of at least 18 m");
+    DevCheck(tally, CheckBossThroughBuns(), "boss 0: its dash passes through six buns without being cut");
+    DevCheck(tally, CheckPause(), "pause: dt 0, -1, NaN, inf leave a pool of attackers byte-identical");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Golem
@@ -537,12 +577,12 @@ static bool CheckArmLag()
 
 int DevTestGolem()
 {
-    Tally tally{};
-    Check(tally, CheckPickupExclusive(), "pickup: of two golems beside one bun exactly one holds it, in either slot order");
-    Check(tally, CheckThrow(), "throw: lands 0.8 m past the locked spot, puddle 1.15 s, reassembly 1.1 s, same clay, 30/60/144 Hz");
-    Check(tally, CheckLongStep(), "throw: 0.2 s steps still release the bun, which lands and re-forms");
-    Check(tally, CheckArmLag(), "arms: lag opposite the turn, within 0.4 rad, the same at 30/60/144 Hz");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckPickupExclusive(), "pickup: of two golems beside one bun exactly one holds it, in either slot order");
+    DevCheck(tally, CheckThrow(), "throw: lands 0.8 m past the locked spot, puddle 1.15 s, reassembly 1.1 s, same clay, 30/60/144 Hz");
+    DevCheck(tally, CheckLongStep(), "throw: 0.2 s steps still release the bun, which lands and re-forms");
+    DevCheck(tally, CheckArmLag(), "arms: lag opposite the turn, within 0.4 rad, the same at 30/60/144 Hz");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Golem contact
@@ -644,13 +684,13 @@ static bool CheckJointsContained()
 
 int DevTestGolemContact()
 {
-    Tally tally{};
-    Check(tally, CheckPunchReach(), "punch: the hand reaches 2.55 R along the locked line, one latch run per strike");
-    Check(tally, CheckHeldInHand(), "held bun: sits in the simulated hand at the end of every update");
-    Check(tally, CheckFlightAtShuttle(), "flight: the sweep stops short of the shuttle and the bun splashes on the near side");
-    Check(tally, CheckPuddlesHarmless(), "puddle: a landed puddle never carries an active projectile");
-    Check(tally, CheckJointsContained(), "arms: every joint of 16 golems stays in the arena and out of the shuttle");
-    return Finish(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckPunchReach(), "punch: the hand reaches 2.55 R along the locked line, one latch run per strike");
+    DevCheck(tally, CheckHeldInHand(), "held bun: sits in the simulated hand at the end of every update");
+    DevCheck(tally, CheckFlightAtShuttle(), "flight: the sweep stops short of the shuttle and the bun splashes on the near side");
+    DevCheck(tally, CheckPuddlesHarmless(), "puddle: a landed puddle never carries an active projectile");
+    DevCheck(tally, CheckJointsContained(), "arms: every joint of 16 golems stays in the arena and out of the shuttle");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Benchmarks

@@ -6,6 +6,7 @@
 //   [SECTION] Benchmark
 #include "dev/mud_checks.h"
 
+#include "dev/dev_check.h"
 #include "mud/mud_gait.h"
 #include "mud/mud_pack.h"
 #include "mud/mud_pool.h"
@@ -61,16 +62,6 @@ static float WorstOverlap(const MudPool &pool)
 
 // [SECTION] Self-checks
 
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
-
 static bool CheckReset()
 {
     auto pool = NewPool(60);
@@ -81,7 +72,7 @@ static bool CheckReset()
            pool->spawnTimer == 0.5f && pool->slots[47].heldBun == -1 && pool->slots[0].holder == -1;
 }
 
-static bool CheckPause()
+static bool CheckPause(const MudPauseCase &c)
 {
     auto pool = NewPool(20);
     MudPoolQueueExtra(*pool);
@@ -89,9 +80,7 @@ static bool CheckPause()
     for (int f = 0; f < 240; f++) MudPoolUpdate(*pool, {0.02f * (float)f, 0.0f, 1.0f}, 1.0f / 60.0f);
     auto before = std::make_unique<MudPool>();
     memcpy(before.get(), pool.get(), sizeof(MudPool));
-    const float steps[] = {0.0f, -1.0f, NAN, INFINITY};
-    for (float dt : steps) MudPoolUpdate(*pool, ORIGIN, dt);
-    MudPoolUpdate(*pool, {NAN, 0.0f, 0.0f}, 1.0f / 60.0f);
+    MudPoolUpdate(*pool, c.player, c.dt);
     return memcmp(before.get(), pool.get(), sizeof(MudPool)) == 0;
 }
 
@@ -112,8 +101,7 @@ static bool CheckDeterminism()
 
 static bool CheckSpawner()
 {
-    const float rates[] = {30.0f, 60.0f, 120.0f};
-    for (float hz : rates) {
+    for (float hz : MUD_SPAWNER_RATES) {
         auto pool = NewPool(32);
         int seen = 0;
         for (int f = 0; f < (int)(10.0f * hz); f++) {
@@ -128,27 +116,35 @@ static bool CheckSpawner()
     return true;
 }
 
-static bool CheckHopTiming()
+MudHopTiming MudCheckHopTiming(float dt)
 {
-    const float steps[] = {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f, 0.05f};
-    for (float dt : steps) {
-        auto pool = NewPool(0);
-        int i = MudPoolSpawn(*pool, ORIGIN, true, 1.0f, MUD_UNIT_SIZE, false);
-        if (i < 0) return false;
-        MudSlot &s = pool->slots[i];
-        s.size = MUD_UNIT_SIZE;
-        s.duration = 1.25f;
-        double time = 0.0, birthEnd = -1.0, tenth = -1.0;
-        for (int f = 0; f < (int)(40.0f / dt) && tenth < 0.0; f++) {
-            int before = s.state;
-            MudPoolUpdate(*pool, {80.0f, 0.0f, 0.0f}, dt);
-            time += dt;
-            if (before == MUD_EMERGING && s.state != MUD_EMERGING) birthEnd = time;
-            if (s.steps >= 10 && tenth < 0.0) tenth = time;
-        }
-        if (std::fabs(birthEnd - 2.2) > dt + 1e-4 || std::fabs(tenth - birthEnd - 13.2) > dt + 1e-4) return false;
+    MudHopTiming timing = {-1.0, -1.0, -1.0, 0};
+    auto pool = NewPool(0);
+    int i = MudPoolSpawn(*pool, ORIGIN, true, 1.0f, MUD_UNIT_SIZE, false);
+    if (i < 0 || !(dt > 0.0f)) return timing;
+    MudSlot &s = pool->slots[i];
+    s.size = MUD_UNIT_SIZE;   // the unit size: no tempo factor
+    s.duration = 1.25f;
+    Vector3 player = {80.0f, 0.0f, 0.0f};   // far beyond any dash
+    double time = 0.0;
+    for (int f = 0; f < (int)(40.0f / dt) && timing.tenthHop < 0.0; f++) {
+        int before = s.state;
+        MudPoolUpdate(*pool, player, dt);
+        time += dt;
+        if (before == MUD_BURIED && s.state == MUD_EMERGING) timing.emerged = time;
+        if (before == MUD_EMERGING && s.state != MUD_EMERGING) timing.birthEnd = time;
+        if (s.steps >= 10 && timing.tenthHop < 0.0) timing.tenthHop = time;
     }
-    return true;
+    timing.steps = s.steps;
+    return timing;
+}
+
+static bool CheckHopTiming(float dt)
+{
+    MudHopTiming t = MudCheckHopTiming(dt);
+    double frame = dt + 1e-4;
+    return std::fabs(t.emerged - MUD_CHECK_EMERGED) <= frame && std::fabs(t.birthEnd - MUD_CHECK_BIRTH_END) <= frame &&
+           std::fabs(t.tenthHop - t.birthEnd - MUD_CHECK_TENTH_HOP) <= frame && t.steps == 10;
 }
 
 static bool CheckCrowd()
@@ -215,19 +211,20 @@ static bool CheckTileMasks()
 
 int DevTestMud()
 {
-    Tally tally{};
-    Check(tally, CheckReset(), "reset: defaults, empty queue, no owners");
-    Check(tally, CheckPause(), "pause: dt 0, -1, NaN, inf and a NaN player change no byte");
-    Check(tally, CheckDeterminism(), "determinism: the same inputs give the same bytes after 600 steps");
-    Check(tally, CheckSpawner(), "spawner: limit 32 fills exactly 32 slots, buried beyond 4.5 m, at 30/60/120 Hz");
-    Check(tally, CheckHopTiming(), "timing: birth ends at 2.2 s, tenth hop 13.2 s later, at 1/30, 1/60, 1/144, 0.05 s");
-    Check(tally, CheckCrowd(), "crowd: 30 buns around a standing player overlap by at most 0.05 m");
-    Check(tally, CheckGatherer(), "gatherer: exactly twenty buns, then a 1.95 m boss");
-    Check(tally, CheckTileMasks(), "tile masks: every body centre and landing point lists its slot");
-    Check(tally, sizeof(MudPoseBlockA) == 13824 && sizeof(MudPoseBlockB) == 15360 && sizeof(MudPackRecord) == 30336,
+    DevCheckTally tally{};
+    DevCheck(tally, CheckReset(), "reset: defaults, empty queue, no owners");
+    for (const MudPauseCase &c : MUD_PAUSE_CASES) DevCheckf(tally, CheckPause(c), "pause: %s changes no byte", c.name);
+    DevCheck(tally, CheckDeterminism(), "determinism: the same inputs give the same bytes after 600 steps");
+    DevCheck(tally, CheckSpawner(), "spawner: limit 32 fills exactly 32 slots, buried beyond 4.5 m, at 30/60/120 Hz");
+    for (float dt : MUD_TIMING_STEPS)
+        DevCheckf(tally, CheckHopTiming(dt), "timing at %.4f s steps: surfaces at %.2f s, birth ends at %.1f s, tenth hop %.1f s later",
+                  dt, MUD_CHECK_EMERGED, MUD_CHECK_BIRTH_END, MUD_CHECK_TENTH_HOP);
+    DevCheck(tally, CheckCrowd(), "crowd: 30 buns around a standing player overlap by at most 0.05 m");
+    DevCheck(tally, CheckGatherer(), "gatherer: exactly twenty buns, then a 1.95 m boss");
+    DevCheck(tally, CheckTileMasks(), "tile masks: every body centre and landing point lists its slot");
+    DevCheck(tally, sizeof(MudPoseBlockA) == 13824 && sizeof(MudPoseBlockB) == 15360 && sizeof(MudPackRecord) == 30336,
           "blocks: MudPoseA 13824, MudPoseB 15360, record 30336 bytes");
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Benchmark

@@ -7,6 +7,8 @@
 //   [SECTION] Contact damage
 #include "dev/mud_wound_checks.h"
 
+#include "dev/dev_check.h"
+#include "dev/mud_attack_scenes.h"
 #include "mud/mud_contact.h"
 #include "mud/mud_gait.h"
 #include "mud/mud_shape.h"
@@ -23,25 +25,9 @@
 // [SECTION] Scenes
 
 static constexpr float PLAYER_R = 0.27f;
-static constexpr float METEOR_R = 0.58f;
+static constexpr float METEOR_R = MUD_WOUND_METEOR_RADIUS;
 static const Vector3 FAR_PLAYER = {60.0f, 0.0f, 60.0f};
 static const float RATES[3] = {30.0f, 60.0f, 144.0f};
-
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    (ok ? tally.passed : tally.failed) += 1;
-}
-
-static int Summary(const Tally &tally)
-{
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
-}
 
 // A pool that keeps still while stepped: no merging, no attacks.
 static std::unique_ptr<MudPool> QuietPool()
@@ -85,6 +71,85 @@ static bool SameBytes(const MudPool &a, const MudPool &b) { return memcmp(&a, &b
 
 // [SECTION] Destruction
 
+namespace {
+
+Vector3 Top(const MudSlot &s) { return {s.position.x, s.position.y + 3.0f, s.position.z}; }
+
+void Meteor(MudPool &pool, Soil &soil, int i) { MudHitSphere(pool, soil, Top(pool.slots[i]), pool.slots[i].position, METEOR_R, nullptr); }
+
+// Small spheres dropped beside the core at `count` headings, `step` radians apart: wounds that
+// are not lethal by themselves.
+void Pokes(MudPool &pool, Soil &soil, int i, int count, float step, float radius)
+{
+    for (int k = 0; k < count; k++) {
+        float angle = step * (float)k;
+        Vector3 at = pool.slots[i].position + Vector3{std::cos(angle), 0.0f, std::sin(angle)} * 0.75f;
+        MudHitSphere(pool, soil, at + Vector3{0.0f, 2.0f, 0.0f}, at, radius, nullptr);
+    }
+}
+
+void Blade(MudPool &pool, Soil &soil, int i, float offset)
+{
+    Vector3 c = pool.slots[i].position;
+    MudHitBlade(pool, soil, {c.x + offset, 1.0f, c.z - 3.0f}, {c.x + offset, 1.0f, c.z + 3.0f}, 0.05f, {0, 0, 0}, nullptr);
+}
+
+// A golem at g holding the bun b in its grab.
+void Hold(MudPool &pool, int g, int b)
+{
+    pool.slots[g].state = MUD_GRAB;
+    pool.slots[g].duration = 0.8f;
+    pool.slots[g].heldBun = b;
+    pool.slots[b].state = MUD_HELD;
+    pool.slots[b].holder = g;
+}
+
+}  // namespace
+
+const MudLedgerCase MUD_LEDGER_CASES[] = {
+    {"glancing meteor", [](MudPool &pool) { MudSceneAddBody(pool, 0.0f, 0.0f, 2.0f, MUD_UNIT_SIZE); },
+     [](MudPool &pool, Soil &soil) {
+         Vector3 at = pool.slots[0].position + Vector3{0.95f, 0.0f, 0.0f};
+         MudHitSphere(pool, soil, at + Vector3{0.0f, 3.0f, 0.0f}, at, METEOR_R, nullptr);
+     }},
+    {"lethal meteor", [](MudPool &pool) { MudSceneAddBody(pool, 0.0f, 0.0f, 4.0f, MUD_UNIT_SIZE); },
+     [](MudPool &pool, Soil &soil) { Meteor(pool, soil, 0); }},
+    {"third cavity", [](MudPool &pool) { MudSceneAddBody(pool, 0.0f, 0.0f, 3.0f, MUD_UNIT_SIZE); },
+     [](MudPool &pool, Soil &soil) { Pokes(pool, soil, 0, 3, 2.1f, 0.25f); }},
+    {"side cut", [](MudPool &pool) { MudSceneAddBody(pool, 0.0f, 0.0f, 3.0f, MUD_UNIT_SIZE); },
+     [](MudPool &pool, Soil &soil) { Blade(pool, soil, 0, 0.55f); }},
+    {"split", [](MudPool &pool) { MudSceneAddBody(pool, 0.0f, 0.0f, 5.0f, MUD_UNIT_SIZE); },
+     [](MudPool &pool, Soil &soil) { Blade(pool, soil, 0, 0.1f); }},
+    {"both chunks busy", [](MudPool &pool) { MudSceneAddBody(pool, 0.0f, 0.0f, 6.0f, MUD_UNIT_SIZE); },
+     [](MudPool &pool, Soil &soil) { Pokes(pool, soil, 0, 4, 1.7f, 0.3f); }},
+    {"split with one empty grid", [](MudPool &pool) { MudSceneAddBody(pool, 0.0f, 0.0f, 2.0f, MUD_UNIT_SIZE); },
+     [](MudPool &pool, Soil &) {
+         MudSlot copy = pool.slots[0];
+         MudWoundsDie(pool, 0, true, {1.0f, 0.0f, 0.0f, -5.0f}, copy, true);
+     }},
+    {"killed holder and its held bun",
+     [](MudPool &pool) {
+         MudSceneAddBody(pool, 0.0f, 0.0f, 7.0f, MUD_UNIT_SIZE);
+         MudSceneAddBody(pool, 1.4f, 0.0f, 1.0f, MUD_UNIT_SIZE);
+         MudSceneAddBody(pool, 10.0f, 0.0f, 7.0f, MUD_UNIT_SIZE);
+         MudSceneAddBody(pool, 11.4f, 0.0f, 1.0f, MUD_UNIT_SIZE);
+         Hold(pool, 0, 1);
+         Hold(pool, 2, 3);
+     },
+     [](MudPool &pool, Soil &soil) {
+         Meteor(pool, soil, 0);
+         Meteor(pool, soil, 3);
+     }},
+    {"wave clear of 40 bodies",
+     [](MudPool &pool) {
+         for (int k = 0; k < 40; k++)
+             MudSceneAddBody(pool, -30.0f + 6.0f * (float)(k % 10), -12.0f + 6.0f * (float)(k / 10), (float)(1 + k % 9),
+                             MUD_UNIT_SIZE);
+     },
+     [](MudPool &pool, Soil &) { MudPoolClearWave(pool); }},
+};
+const int MUD_LEDGER_CASE_COUNT = (int)(sizeof(MUD_LEDGER_CASES) / sizeof(MUD_LEDGER_CASES[0]));
+
 static double Ledger(const MudPool &pool, const Soil &soil) { return MudWoundsClay(pool) + SoilTotal(soil); }
 
 // Steps until every corpse and chunk is down; true when the ledger held to 1e-4 throughout.
@@ -102,26 +167,15 @@ static bool SettleHolds(MudPool &pool, Soil &soil, double expected, float dt)
     return holds && pool.unplacedClay == 0.0f;
 }
 
-static bool CheckLedger(Soil &soil)
+static bool CheckLedger(Soil &soil, const MudLedgerCase &c)
 {
-    bool ok = true;
-    for (int scene = 0; scene < 5; scene++) {
-        SoilReset(soil);
-        auto pool = QuietPool();
-        if (scene < 4) Place(*pool, 0.0f, 0.0f, scene == 0 ? 2.0f : (scene == 3 ? 5.0f : 3.0f));
-        else
-            for (int k = 0; k < 40; k++) Place(*pool, -30.0f + 6.0f * (float)(k % 10), -12.0f + 6.0f * (float)(k / 10), (float)(1 + k % 9));
-        double expected = Ledger(*pool, soil);
-        MudSlot &s = pool->slots[0];
-        Vector3 c = s.position;
-        if (scene == 0) MudHitSphere(*pool, soil, Above(s), c, METEOR_R, nullptr);
-        if (scene == 1) MudHitSphere(*pool, soil, c + Vector3{0.75f, 2.0f, 0.0f}, c + Vector3{0.75f, 0.0f, 0.0f}, 0.25f, nullptr);
-        if (scene == 2) MudHitBlade(*pool, soil, {c.x + 0.55f, 1.0f, c.z - 3.0f}, {c.x + 0.55f, 1.0f, c.z + 3.0f}, 0.05f, {}, nullptr);
-        if (scene == 3) MudHitBlade(*pool, soil, {c.x, 1.0f, c.z - 3.0f}, {c.x, 1.0f, c.z + 3.0f}, 0.05f, {}, nullptr);
-        if (scene == 4) MudPoolClearWave(*pool);
-        ok = ok && SettleHolds(*pool, soil, expected, 1.0f / 60.0f);
-    }
-    return ok;
+    SoilReset(soil);
+    auto pool = QuietPool();
+    c.place(*pool);
+    double expected = Ledger(*pool, soil);
+    c.strike(*pool, soil);
+    return SettleHolds(*pool, soil, expected, 1.0f / 60.0f) &&
+           std::fabs(SoilMassClods(soil) - SoilTotal(soil)) <= 1e-4 * expected;
 }
 
 static bool CheckMaskBits(Soil &soil)
@@ -156,15 +210,14 @@ static bool CheckBossHitPoints(Soil &soil)
 static bool CheckRecoil(Soil &soil)
 {
     bool ok = true;
-    for (float offset : {0.6f, -0.6f})
-        for (float direction : {1.0f, -1.0f}) {
-            auto pool = QuietPool();
-            int i = Place(*pool, 0.0f, 0.0f, 3.0f);
-            float x = offset;
-            MudHitBlade(*pool, soil, {x, 1.0f, -3.0f * direction}, {x, 1.0f, 3.0f * direction}, 0.05f, {}, nullptr);
-            const MudSlot &s = pool->slots[i];
-            ok = ok && s.wounds.planarCut && s.recoil.x * offset < 0.0f;
-        }
+    for (const MudRecoilCase &c : MUD_RECOIL_CASES) {
+        auto pool = QuietPool();
+        int i = Place(*pool, 0.0f, 0.0f, 3.0f);
+        float x = c.offset;
+        MudHitBlade(*pool, soil, {x, 1.0f, -3.0f * c.direction}, {x, 1.0f, 3.0f * c.direction}, 0.05f, {}, nullptr);
+        const MudSlot &s = pool->slots[i];
+        ok = ok && s.wounds.planarCut && s.recoil.x * c.offset < 0.0f;
+    }
     return ok;
 }
 
@@ -202,32 +255,33 @@ static bool CheckEmptyPrints(Soil &soil)
 static bool CheckPlasmaThreshold()
 {
     bool ok = true;
-    const float scorches[4] = {1.0f, 2.0f, 2.4f, 1.9f};
-    const bool dies[4] = {false, true, true, false};
-    for (int k = 0; k < 4; k++) {
+    for (const MudPlasmaCase &c : MUD_PLASMA_CASES) {
         auto pool = QuietPool();
         int i = Place(*pool, 0.0f, 0.0f, 2.0f);
-        pool->slots[i].scorch = scorches[k];
+        pool->slots[i].scorch = c.scorch;
         Vector3 p = pool->slots[i].position;
         int hit = MudHitPlasma(*pool, {p.x - 6.0f, p.y, p.z}, {p.x + 6.0f, p.y, p.z}, 0.05f, nullptr);
-        ok = ok && hit == i && (pool->slots[i].state == MUD_CORPSE) == dies[k];
+        ok = ok && hit == i && (pool->slots[i].state == MUD_CORPSE) == c.dies;
     }
     return ok;
 }
 
-static bool CheckGuards(Soil &soil)
+static bool CheckGuards(Soil &soil, const MudInvalidStrikeCase &c)
 {
+    SoilReset(soil);
     auto pool = QuietPool();
     Place(*pool, 0.0f, 0.0f, 3.0f);
     auto before = std::make_unique<MudPool>();
     memcpy(before.get(), pool.get(), sizeof(MudPool));
-    uint64_t mask = 0x77u;
-    int hits = MudHitSphere(*pool, soil, {NAN, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, METEOR_R, &mask);
-    hits += MudHitSphere(*pool, soil, {0.0f, 3.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, &mask);
-    hits += MudHitBlade(*pool, soil, {-3.0f, 1.0f, 0.0f}, {3.0f, 1.0f, INFINITY}, 0.1f, {}, &mask);
-    hits += MudHitBlade(*pool, soil, {-3.0f, 1.0f, 0.0f}, {3.0f, 1.0f, 0.0f}, -1.0f, {}, &mask);
-    hits += MudHitPlasma(*pool, {0.0f, NAN, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f, nullptr) + 1;
-    return hits == 0 && mask == 0x77u && SameBytes(*pool, *before);
+    uint64_t mask = 0x5a5a0000ull;
+    int hits = 0;
+    bool sphereToo = c.cut.x == c.cut.x;
+    if (sphereToo) {
+        hits += MudHitSphere(*pool, soil, c.from, c.to, c.radius, &mask);
+        hits += MudHitPlasma(*pool, c.from, c.to, c.radius, nullptr) + 1;
+    }
+    hits += MudHitBlade(*pool, soil, c.from, c.to, c.radius, c.cut, &mask);
+    return hits == 0 && mask == 0x5a5a0000ull && SameBytes(*pool, *before) && SoilTotal(soil) == 0.0;
 }
 
 static bool CheckWaveClear()
@@ -244,23 +298,26 @@ static bool CheckWaveClear()
 
 int DevTestDestruction()
 {
-    Tally tally{};
+    DevCheckTally tally{};
     auto soil = std::make_unique<Soil>();
     if (!SoilCreate(*soil)) {
-        Check(tally, false, "soil: grids allocated");
-        return Summary(tally);
+        DevCheck(tally, false, "soil: grids allocated");
+        return DevCheckFinish(tally);
     }
-    Check(tally, CheckLedger(*soil), "ledger: glancing meteor, cavity, side cut, split and a 40-body wave clear keep the clay");
-    Check(tally, CheckMaskBits(*soil), "mask: slots 0, 31, 32 and 47 hurt once, each its own bit");
-    Check(tally, CheckBossHitPoints(*soil), "boss: 3, 2 and 1 hit points for sphere, blade and plasma");
-    Check(tally, CheckRecoil(*soil), "cut: recoil away from the blade on either side, either way");
-    Check(tally, CheckChunkLanding(*soil), "chunks: the same landing point and time at 30 and 144 Hz");
-    Check(tally, CheckEmptyPrints(*soil), "corpse: an empty silhouette still presses its clay under the body");
-    Check(tally, CheckPlasmaThreshold(), "plasma: killed at 3 scorches or more");
-    Check(tally, CheckGuards(*soil), "guards: non-finite strikes and radii <= 0 change nothing");
-    Check(tally, CheckWaveClear(), "wave clear: every ordinary body dies unrewarded, bosses live");
+    for (int k = 0; k < MUD_LEDGER_CASE_COUNT; k++)
+        DevCheckf(tally, CheckLedger(*soil, MUD_LEDGER_CASES[k]), "ledger, %s: the clay is kept while everything settles",
+                  MUD_LEDGER_CASES[k].name);
+    DevCheck(tally, CheckMaskBits(*soil), "mask: slots 0, 31, 32 and 47 hurt once, each its own bit");
+    DevCheck(tally, CheckBossHitPoints(*soil), "boss: 3, 2 and 1 hit points for sphere, blade and plasma");
+    DevCheck(tally, CheckRecoil(*soil), "cut: recoil away from the blade on either side, either way");
+    DevCheck(tally, CheckChunkLanding(*soil), "chunks: the same landing point and time at 30 and 144 Hz");
+    DevCheck(tally, CheckEmptyPrints(*soil), "corpse: an empty silhouette still presses its clay under the body");
+    DevCheck(tally, CheckPlasmaThreshold(), "plasma: killed at 3 scorches or more");
+    for (const MudInvalidStrikeCase &c : MUD_INVALID_STRIKE_CASES)
+        DevCheckf(tally, CheckGuards(*soil, c), "guards, %s: the strike changes nothing", c.name);
+    DevCheck(tally, CheckWaveClear(), "wave clear: every ordinary body dies unrewarded, bosses live");
     SoilRelease(*soil);
-    return Summary(tally);
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Contacts
@@ -329,41 +386,44 @@ static bool CheckReadOnly()
     return ok && SameBytes(*pool, *before);
 }
 
-static bool CheckCutBody()
+static bool CheckCutBody(const MudCutTouchCase &c)
 {
     auto pool = QuietPool();
-    int i = Place(*pool, 0.0f, 0.0f, 3.0f);
+    int i = MudSceneAddBody(*pool, 0.0f, 0.0f, 3.0f, MUD_UNIT_SIZE);
     MudSlot &s = pool->slots[i];
+    s.yaw = 0.0f;   // body x along world x
     float R = MudBodyRadius(s);
     s.wounds.planarCut = 1;
     s.wounds.cutPlane = {s.scale.x, 0.0f, 0.0f, -0.55f / R};
-    return !MudContactTouch(*pool, Feet(1.07f, 0.0f), Feet(1.07f, 0.0f), PLAYER_R) &&
-           MudContactTouch(*pool, Feet(0.7f, 0.0f), Feet(0.7f, 0.0f), PLAYER_R) &&
-           MudContactTouch(*pool, Feet(-1.2f, 0.0f), Feet(-1.2f, 0.0f), PLAYER_R);
+    return MudContactTouch(*pool, Feet(c.x, 0.0f), Feet(c.x, 0.0f), PLAYER_R) == c.touches;
 }
 
-static bool CheckFormless()
+static bool CheckTouch(const MudTouchCase &c)
 {
-    bool ok = true;
-    for (MudState state : {MUD_BURIED, MUD_PUDDLE, MUD_CORPSE, MUD_HELD}) {
-        auto pool = QuietPool();
-        int i = Place(*pool, 0.0f, 0.0f, 1.0f);
-        pool->slots[i].state = state;
-        ok = ok && !MudContactTouch(*pool, Feet(0.0f, 0.0f), Feet(0.0f, 0.0f), PLAYER_R);
-    }
-    return ok;
+    auto pool = QuietPool();
+    int i = MudSceneAddBody(*pool, 0.0f, 0.0f, 1.0f, MUD_UNIT_SIZE);
+    MudSlot &s = pool->slots[i];
+    s.state = c.state;
+    s.duration = 1.0f;
+    s.timer = c.timerShare;
+    s.position.y += c.lift;
+    s.previousPosition = s.position;
+    return MudContactTouch(*pool, Feet(0.5f, 0.0f), Feet(0.5f, 0.0f), PLAYER_R) == c.touches;
 }
 
 int DevTestContacts()
 {
-    Tally tally{};
-    Check(tally, CheckFastCrossing(false), "crossing: a 10 m/s player grazing a bun is caught at 30, 60 and 144 Hz");
-    Check(tally, CheckFastCrossing(true), "crossing: a near miss is never touched");
-    Check(tally, CheckBodyCrossing(), "crossing: a body flung past a standing player at 18 m/s is caught");
-    Check(tally, CheckReadOnly(), "touch: the same answer twice, the pool byte-identical");
-    Check(tally, CheckCutBody(), "touch: a cut body only by its surviving clay");
-    Check(tally, CheckFormless(), "touch: buried, puddle, corpse and held bodies never");
-    return Summary(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckFastCrossing(false), "crossing: a 10 m/s player grazing a bun is caught at 30, 60 and 144 Hz");
+    DevCheck(tally, CheckFastCrossing(true), "crossing: a near miss is never touched");
+    DevCheck(tally, CheckBodyCrossing(), "crossing: a body flung past a standing player at 18 m/s is caught");
+    DevCheck(tally, CheckReadOnly(), "touch: the same answer twice, the pool byte-identical");
+    for (const MudCutTouchCase &c : MUD_CUT_TOUCH_CASES)
+        DevCheckf(tally, CheckCutBody(c), "touch: a cut body only by its surviving clay, a player at x = %.2f %s", c.x,
+                  c.touches ? "touches" : "does not");
+    for (const MudTouchCase &c : MUD_TOUCH_CASES)
+        DevCheckf(tally, CheckTouch(c), "touch, %s: %s", c.name, c.touches ? "touches" : "never");
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] Contact damage
@@ -456,11 +516,11 @@ static bool CheckDisabledAndInvalid()
 
 int DevTestContactDamage()
 {
-    Tally tally{};
-    Check(tally, CheckBossDash(0.0f, 1), "dash: an 18 m/s boss dash hits a standing player once at 30, 60 and 144 Hz");
-    Check(tally, CheckBossDash(3.2f, 0), "dash: a player off the locked line is never hit");
-    Check(tally, CheckKick(), "kick: the foot's cylinder rim hits, once per kick and once per update");
-    Check(tally, CheckProjectile(), "projectile: one thrown bun hurts once");
-    Check(tally, CheckDisabledAndInvalid(), "queries: false with attacks off or a non-finite player");
-    return Summary(tally);
+    DevCheckTally tally{};
+    DevCheck(tally, CheckBossDash(0.0f, 1), "dash: an 18 m/s boss dash hits a standing player once at 30, 60 and 144 Hz");
+    DevCheck(tally, CheckBossDash(3.2f, 0), "dash: a player off the locked line is never hit");
+    DevCheck(tally, CheckKick(), "kick: the foot's cylinder rim hits, once per kick and once per update");
+    DevCheck(tally, CheckProjectile(), "projectile: one thrown bun hurts once");
+    DevCheck(tally, CheckDisabledAndInvalid(), "queries: false with attacks off or a non-finite player");
+    return DevCheckFinish(tally);
 }

@@ -6,6 +6,7 @@
 //   [SECTION] Self-check
 #include "dev/profile_checks.h"
 
+#include "dev/dev_check.h"
 #include "raylib.h"
 #include "common/maths.h"
 #include "frontend/profile.h"
@@ -229,18 +230,6 @@ static std::string Encoded(const Profile &profile)
 // [SECTION] Self-check
 // ---------------------------------------------------------------------------------------------
 
-struct CheckTally {
-    int passed;
-    int failed;
-};
-
-static void Check(CheckTally &tally, bool ok, const char *name)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", name);
-    if (ok) tally.passed++;
-    else tally.failed++;
-}
-
 static bool LoadsAs(const std::string &P, const Profile &expected)
 {
     Profile p;
@@ -252,12 +241,11 @@ int DevTestProfile()
 {
     // The checks break files on purpose; their warnings would bury the check lines.
     SetTraceLogLevel(LOG_ERROR);
-    CheckTally tally = {};
+    DevCheckTally tally{};
     std::string root = TemporaryFolder();
     if (root.empty()) {
         SetTraceLogLevel(LOG_INFO);
-        printf("FAIL temporary folder\n0 passed, 1 failed\n");
-        return 1;
+        return DevCheckCannotBegin("temporary folder");
     }
     const std::string dir = root + "/Glorvent";
     const std::string P = dir + "/profile.dat";
@@ -272,7 +260,7 @@ int DevTestProfile()
     ProfileEncode(defaults, bytes);
     uint32_t checksum;
     memcpy(&checksum, bytes + 16, 4);
-    Check(tally, checksum == 0x9624233Eu && memcmp(bytes, "GLORVNTP\x06\0\0\0\x78\0\0\0", 16) == 0,
+    DevCheck(tally, checksum == 0x9624233Eu && memcmp(bytes, "GLORVNTP\x06\0\0\0\x78\0\0\0", 16) == 0,
           "defaults encode with the golden header and checksum 0x9624233E");
 
     Profile first = defaults;
@@ -287,14 +275,18 @@ int DevTestProfile()
     Profile fresh = defaults;
     ProfileLoadInfo info;
     bool loaded = ProfileLoad(fresh, P.c_str(), &info);
-    Check(tally, !loaded && info.writable && ProfileEqual(fresh, defaults), "a fresh install loads the defaults");
-    Check(tally, ProfileSave(first, P.c_str()) && LoadsAs(P, first), "save creates the folder and loads back");
-    Check(tally, ProfileSave(second, P.c_str()) && FileBytes(P + ".bak") == Encoded(first),
+    DevCheck(tally, !loaded && info.writable && ProfileEqual(fresh, defaults), "a fresh install loads the defaults");
+    DevCheck(tally, ProfileSave(first, P.c_str()) && LoadsAs(P, first), "save creates the folder and loads back");
+    DevCheck(tally, ProfileSave(second, P.c_str()) && FileBytes(P + ".bak") == Encoded(first),
           "the second save keeps the first in .bak");
 
+    // Saves write only into a temporary file of their own; taking the folder clears the stray.
     PutBytes(P + ".tmp", "7 bytes");
-    Check(tally, LoadsAs(P, second) && ProfileSave(first, P.c_str()) && !fs::exists(Native(P + ".tmp")),
-          "a stray .tmp is ignored and overwritten");
+    bool untouched = LoadsAs(P, second) && ProfileSave(first, P.c_str()) && FileBytes(P + ".tmp") == "7 bytes";
+    PlatformLock lock{};
+    bool cleared = ProfileLockFolder(lock, P.c_str()) == PLATFORM_LOCK_HELD && !fs::exists(Native(P + ".tmp"));
+    PlatformLockRelease(lock);
+    DevCheck(tally, untouched && cleared, "a stray .tmp is never written into, and taking the folder removes it");
 
     std::string damaged = Encoded(first);
     damaged[40] ^= 1;
@@ -302,7 +294,7 @@ int DevTestProfile()
     PutBytes(P + ".bak", Encoded(second));
     Profile p = defaults;
     loaded = ProfileLoad(p, P.c_str(), &info);
-    Check(tally, loaded && info.source == PROFILE_FILE_BACKUP && ProfileEqual(p, second) &&
+    DevCheck(tally, loaded && info.source == PROFILE_FILE_BACKUP && ProfileEqual(p, second) &&
                      FileBytes(P + ".corrupt") == damaged,
           "a damaged profile loads the backup and is kept as profile.dat.corrupt");
 
@@ -312,7 +304,7 @@ int DevTestProfile()
     newer[8] = 7;
     PutBytes(P, newer);
     loaded = ProfileLoad(p, P.c_str(), &info);
-    Check(tally, !loaded && !info.writable && info.newer && !ProfileSave(second, P.c_str()) && FileBytes(P) == newer,
+    DevCheck(tally, !loaded && !info.writable && info.newer && !ProfileSave(second, P.c_str()) && FileBytes(P) == newer,
           "a newer version turns saving off and is never overwritten");
 
     clear();
@@ -322,7 +314,7 @@ int DevTestProfile()
     PutBytes(P, Encoded(first));
     PutBytes(P + ".reset", Encoded(erased));
     loaded = ProfileLoad(p, P.c_str(), &info);
-    Check(tally, loaded && info.source == PROFILE_FILE_RESET && ProfileEqual(p, erased) &&
+    DevCheck(tally, loaded && info.source == PROFILE_FILE_RESET && ProfileEqual(p, erased) &&
                      !fs::exists(Native(P + ".reset")) && FileBytes(P) == Encoded(erased),
           "an erase journal wins and the load finishes the erase");
 
@@ -331,7 +323,7 @@ int DevTestProfile()
     ProfileSave(second, P.c_str());
     erased = second;
     ProfileResetProgress(erased);
-    Check(tally, ProfileErase(erased, P.c_str()) && LoadsAs(P, erased) && FileBytes(P + ".bak") == Encoded(erased) &&
+    DevCheck(tally, ProfileErase(erased, P.c_str()) && LoadsAs(P, erased) && FileBytes(P + ".bak") == Encoded(erased) &&
                      erased.musicVolume == second.musicVolume,
           "erase leaves the erased record everywhere with the settings kept");
 
@@ -357,14 +349,13 @@ int DevTestProfile()
             consistent = consistent && (isNew || LoadsAs(P, first)) && (kind == 1 || !reported || isNew);
         }
     }
-    Check(tally, consistent, "every operation of a save failed or stopped: the old or the new record");
+    DevCheck(tally, consistent, "every operation of a save failed or stopped: the old or the new record");
 
     DevFuzzReport fuzz = DevFuzzProfile(200000, 0x51EDu);
-    Check(tally, fuzz.failures == 0 && fuzz.accepted > 0, "200000 mutated files decode soundly");
+    DevCheck(tally, fuzz.failures == 0 && fuzz.accepted > 0, "200000 mutated files decode soundly");
 
     std::error_code ignored;
     fs::remove_all(Native(root), ignored);
     SetTraceLogLevel(LOG_INFO);
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }

@@ -10,6 +10,7 @@
 #include "dev/replay.h"
 
 #include "common/maths.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -709,8 +710,9 @@ static bool Refuse(Replay &r, FILE *f, const char *path, const char *why)
 bool ReplayReadFile(Replay &r, const char *path)
 {
     ReplayFree(r);
-    FILE *f = path ? fopen(path, "rb") : nullptr;
-    if (!f) return Refuse(r, nullptr, path, "cannot be opened");
+    // Only a regular file: a pipe or a device under the name would stall the start for good.
+    FILE *f = path ? PlatformFileOpenRead(path) : nullptr;
+    if (!f) return Refuse(r, nullptr, path, "cannot be opened as a regular file");
     uint8_t head[REPLAY_HEADER_BYTES];
     if (fread(head, 1, sizeof(head), f) != sizeof(head)) return Refuse(r, f, path, "shorter than its header");
     if (memcmp(head, REPLAY_MAGIC, 8) != 0) return Refuse(r, f, path, "not a replay");

@@ -1,17 +1,12 @@
 #include "dev/replay_checks.h"
 
 #include "dev/bot_run.h"
+#include "dev/dev_check.h"
 #include "dev/replay.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
-
-static void Check(int &passed, int &failed, bool ok, const char *text)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", text);
-    (ok ? passed : failed)++;
-}
 
 static const char *EventName(int kind)
 {
@@ -45,7 +40,7 @@ static std::unique_ptr<BotRun> Play(const Replay &replay, float dt, int *mismatc
 
 int DevTestReplay()
 {
-    int passed = 0, failed = 0;
+    DevCheckTally tally{};
     char line[256];
     const uint32_t seed = 10;
     const float dt = 1.0f / 60.0f;
@@ -60,7 +55,7 @@ int DevTestReplay()
     for (int i = 0; i < 180; i++) BotRunIterate(*live, &recording);
     snprintf(line, sizeof(line), "record: seed %u won in %d runs, %d snapshots in %zu bytes and %d hashes", seed,
              live->tally.runs, recording.frameCount, recording.size, recording.hashCount);
-    Check(passed, failed, live->tally.wins == 1 && !recording.full, line);
+    DevCheck(tally, live->tally.wins == 1 && !recording.full, line);
 
     if (!DirectoryExists("artifacts")) MakeDirectory("artifacts");
     const char *path = "artifacts/replay-bot-seed10.replay";
@@ -70,14 +65,14 @@ int DevTestReplay()
                 loaded.hashCount == recording.hashCount && loaded.seed == seed;
     snprintf(line, sizeof(line), "file: %s written and read back the same (%lld bytes)", path,
              io ? (long long)GetFileLength(path) : -1ll);
-    Check(passed, failed, same, line);
+    DevCheck(tally, same, line);
 
     int mismatch = -2, checked = 0;
     auto again = Play(same ? loaded : recording, dt, &mismatch, &checked);
     bool identical = again && mismatch == -1 && checked == recording.hashCount && again->tally.wins == 1;
     if (mismatch >= 0) snprintf(line, sizeof(line), "playback at 1/60 s: Field differs first at frame %d", mismatch);
     else snprintf(line, sizeof(line), "playback at 1/60 s: all %d hashes identical, the win again", checked);
-    Check(passed, failed, identical, line);
+    DevCheck(tally, identical, line);
 
     // The same snapshots at other rates.
     auto slow = Play(recording, 1.0f / 30.0f, nullptr, nullptr);
@@ -97,28 +92,34 @@ int DevTestReplay()
         }
         printf("\n");
     }
-    // The first run's gates are clock events: they must open at the same game time at every
-    // rate while the runs agree on what happened before them.
+    // Gates are clock events: each opens the same game time after its level began at every rate,
+    // while the runs agree on what happened before it. When a level began depends on when its
+    // boss fell, which the inputs replayed at another rate need not repeat.
     for (int r = 1; r < 3; r++) {
         const BotRun *other = runs[r];
         int agree = 0;
         bool gatesMatch = true;
+        double startA = 0.0, startB = 0.0;
         for (int k = 0; k < live->eventCount && k < other->eventCount; k++) {
             const BotEvent &a = live->events[k], &b = other->events[k];
             if (a.kind != b.kind || a.level != b.level) break;
-            if (a.kind == BOT_EVENT_GATE && std::fabs(a.time - b.time) > (double)other->dt + 1e-6) gatesMatch = false;
+            if (a.kind == BOT_EVENT_RUN_START || a.kind == BOT_EVENT_LEVEL) {
+                startA = a.time;
+                startB = b.time;
+            }
+            if (a.kind == BOT_EVENT_GATE && std::fabs((a.time - startA) - (b.time - startB)) > (double)other->dt + 1e-6)
+                gatesMatch = false;
             agree++;
         }
         snprintf(line, sizeof(line), "1/%s s: the first %d events agree with the recording; gates within one frame",
                  r == 1 ? "30" : "144", agree);
-        Check(passed, failed, gatesMatch && agree >= 2, line);
+        DevCheck(tally, gatesMatch && agree >= 2, line);
     }
-    printf("%d passed, %d failed\n", passed, failed);
     BotRunRelease(*live);
     BotRunRelease(*again);
     BotRunRelease(*slow);
     BotRunRelease(*fast);
     ReplayFree(recording);
     ReplayFree(loaded);
-    return failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }

@@ -7,6 +7,7 @@
 //   [SECTION] Captures
 //   [SECTION] Self-check
 #include "dev/scene_capture.h"
+#include "dev/dev_check.h"
 #include "dev/scene_capture_mud.h"
 #include "player/meteor.h"
 #include "dev/ship_capture.h"
@@ -388,17 +389,6 @@ int SceneCaptureArena(App &app, int graphicsPreset)
 
 // [SECTION] Self-check
 
-struct CheckTally {
-    int passed, failed;
-};
-
-static void Check(CheckTally &tally, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (ok) tally.passed++;
-    else tally.failed++;
-}
-
 static Readback readA, readB, readC;   // large: kept out of the stack
 
 static bool CheckBlocks(SceneResources &resources, const SceneShaders &shaders)
@@ -416,7 +406,7 @@ static bool CheckBlocks(SceneResources &resources, const SceneShaders &shaders)
 }
 
 // Beyond the rounded (+,+) corner: chasm colour at depth 200; inside: the ground's own depth.
-static void CheckChasm(CheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
+static void CheckChasm(DevCheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
 {
     const int w = 320, h = 180;
     SceneView view = FixedView({112.0f, 0.0f, 112.0f}, {112.0f, 0.0f, 112.0f}, 0.4f, 30.0f, 5.0f);
@@ -453,11 +443,11 @@ static void CheckChasm(CheckTally &tally, SceneResources &resources, const Scene
     char line[160];
     snprintf(line, sizeof(line), "chasm beyond the outline: %d chasm and %d floor pixels, %d colour and %d depth misses",
              chasm, floor, colourMisses, depthMisses);
-    Check(tally, chasm > 2000 && floor > 2000 && colourMisses == 0 && depthMisses == 0, line);
+    DevCheck(tally, chasm > 2000 && floor > 2000 && colourMisses == 0 && depthMisses == 0, line);
 }
 
 // A mesh drawn after the pass at the ground's distance agrees with the ray-marched depth.
-static void CheckMeshDepth(CheckTally &tally, SceneResources &resources, const SceneShaders &shaders, int w, int h)
+static void CheckMeshDepth(DevCheckTally &tally, SceneResources &resources, const SceneShaders &shaders, int w, int h)
 {
     SceneView view = FixedView({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.4f, 20.0f, 5.0f);
     view.playerVisible = false;
@@ -490,7 +480,7 @@ static void CheckMeshDepth(CheckTally &tally, SceneResources &resources, const S
     char line[160];
     snprintf(line, sizeof(line), "mesh depth at %dx%d: %d/%d pixels of a quad 4 mm above shown, %d/%d of one 4 mm below hidden",
              w, h, above - aboveMisses, above, below - belowMisses, below);
-    Check(tally, above > 20 && below > 20 && aboveMisses == 0 && belowMisses == 0, line);
+    DevCheck(tally, above > 20 && below > 20 && aboveMisses == 0 && belowMisses == 0, line);
 }
 
 // Pixels whose depth lies in front of the flat ground: the astronaut.
@@ -501,7 +491,7 @@ static bool CoveredPixel(const Readback &r, const FollowCamera &camera, int x, i
     return r.depth[y * r.width + x] < DepthOf(t) - 1e-5f;
 }
 
-static void CheckFlash(CheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
+static void CheckFlash(DevCheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
 {
     const int w = 320, h = 180;
     SceneView view = FixedView({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.4f, 5.5f, 5.0f);
@@ -525,12 +515,12 @@ static void CheckFlash(CheckTally &tally, SceneResources &resources, const Scene
     char line[160];
     snprintf(line, sizeof(line), "flash silhouette: %d astronaut pixels, %d below near-white; %d near-white without the flash",
              covered, dim, plainWhite);
-    Check(tally, covered > 500 && dim == 0 && plainWhite < covered / 20, line);
+    DevCheck(tally, covered > 500 && dim == 0 && plainWhite < covered / 20, line);
 }
 
 // Hidden astronaut: the picture equals one with the astronaut far out of view (no body, no
 // shadow, no contact darkening).
-static void CheckHidden(CheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
+static void CheckHidden(DevCheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
 {
     const int w = 320, h = 180;
     SceneQuality saved = SceneGraphicsQuality();
@@ -554,12 +544,12 @@ static void CheckHidden(CheckTally &tally, SceneResources &resources, const Scen
     SceneSetGraphicsQuality(saved);
     char line[160];
     snprintf(line, sizeof(line), "hidden astronaut: %d pixels differ from an empty view (%d with it shown)", differ, visibleDiffer);
-    Check(tally, differ == 0 && visibleDiffer > 500, line);
+    DevCheck(tally, differ == 0 && visibleDiffer > 500, line);
 }
 
 // Shadow quality 0 casts nothing; quality 2 casts the marched shadow of a floating astronaut
 // 1.6 m aside, clear of its contact darkening; quality 1 keeps the suit unshaded.
-static void CheckShadowQuality(CheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
+static void CheckShadowQuality(DevCheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
 {
     const int w = 320, h = 180;
     SceneQuality saved = SceneGraphicsQuality();
@@ -585,7 +575,7 @@ static void CheckShadowQuality(CheckTally &tally, SceneResources &resources, con
     }
     char line[160];
     snprintf(line, sizeof(line), "shadow quality 0 casts nothing: %d shaded ground pixels (%d at quality 2)", changed[0], changed[2]);
-    Check(tally, changed[0] == 0 && changed[2] > 20, line);
+    DevCheck(tally, changed[0] == 0 && changed[2] > 20, line);
 
     SceneView ground = FixedView({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.4f, 6.0f, 5.0f);
     SceneSetGraphicsQuality({0, 0, 1, 2});
@@ -608,12 +598,12 @@ static void CheckShadowQuality(CheckTally &tally, SceneResources &resources, con
     }
     SceneSetGraphicsQuality(saved);
     snprintf(line, sizeof(line), "shadow quality 1: disc on %d ground pixels, %d of %d suit pixels changed", disc, suitDiffer, suit);
-    Check(tally, disc > 50 && suit > 500 && suitDiffer == 0, line);
+    DevCheck(tally, disc > 50 && suit > 500 && suitDiffer == 0, line);
 }
 
 // Canyon program: a floating prepass cube shows with its own colour and depth, empty prepass
 // pixels change nothing, and a cube standing on the ground takes soil at its foot.
-static void CheckCanyon(CheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
+static void CheckCanyon(DevCheckTally &tally, SceneResources &resources, const SceneShaders &shaders)
 {
     const int w = 320, h = 180;
     SceneView view = FixedView({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.4f, 12.0f, 5.0f);
@@ -651,7 +641,7 @@ static void CheckCanyon(CheckTally &tally, SceneResources &resources, const Scen
     char line[200];
     snprintf(line, sizeof(line), "canyon composite: %d rock pixels (%d wrong), %d empty (%d changed), %d of %d foot pixels under soil",
              rock, rockMisses, empty, emptyMisses, collar, foot);
-    Check(tally, made && rock > 100 && rockMisses == 0 && emptyMisses == 0 && collar > 5 && collar < foot / 3, line);
+    DevCheck(tally, made && rock > 100 && rockMisses == 0 && emptyMisses == 0 && collar > 5 && collar < foot / 3, line);
 }
 
 // The interior program with its linear colour as output; the tone curve's pow would turn a NaN
@@ -676,7 +666,7 @@ static Shader LinearOutputProgram()
 
 // Every value the meteor and blade systems can send, including the rests between phases, with
 // a degenerate pose: the linear colour in a float target must stay finite and non-negative.
-static void CheckFinite(CheckTally &tally, SceneResources &resources)
+static void CheckFinite(DevCheckTally &tally, SceneResources &resources)
 {
     const int w = 160, h = 90;
     static float pixels[w * h * 4];
@@ -739,48 +729,40 @@ static void CheckFinite(CheckTally &tally, SceneResources &resources)
     SceneSetGraphicsQuality(saved);
     char line[160];
     snprintf(line, sizeof(line), "float target under every meteor and blade state: %d non-finite or negative values", bad);
-    Check(tally, made && bad == 0, line);
+    DevCheck(tally, made && bad == 0, line);
 }
 
 int SceneSelfCheck(App &app)
 {
-    CheckTally tally{};
+    DevCheckTally tally{};
     SceneShaders shaders = CaptureShaders(app);
     SceneResources resources{};
-    if (!SceneCreate(resources)) {
-        printf("0 passed, 1 failed\n");
-        return 1;
-    }
+    if (!SceneCreate(resources)) return DevCheckCannotBegin("scene targets could not be made");
     SceneQuality saved = SceneGraphicsQuality();
     SceneSetGraphicsQuality({0, 2, 1, 2});
 
-    Check(tally, SceneCheckUniforms(shaders.interiorLocs, false) && SceneCheckUniforms(shaders.canyonLocs, true) &&
+    DevCheck(tally, SceneCheckUniforms(shaders.interiorLocs, false) && SceneCheckUniforms(shaders.canyonLocs, true) &&
                      GetShaderLocation(shaders.interior, "rockColor") < 0,
           "uniforms: 37 in the interior program, 40 in the canyon program");
-    Check(tally, CheckBlocks(resources, shaders), "MudPose blocks: both programs bind after a stale GL error, 13824 and 15360 bytes");
+    DevCheck(tally, CheckBlocks(resources, shaders), "MudPose blocks: both programs bind after a stale GL error, 13824 and 15360 bytes");
     CheckChasm(tally, resources, shaders);
     CheckMeshDepth(tally, resources, shaders, 320, 180);
     CheckMeshDepth(tally, resources, shaders, 480, 270);
-    Check(tally, resources.target.width == 480 && resources.target.height == 270, "resize: the scene target follows the requested size");
+    DevCheck(tally, resources.target.width == 480 && resources.target.height == 270, "resize: the scene target follows the requested size");
     CheckFlash(tally, resources, shaders);
     CheckHidden(tally, resources, shaders);
     CheckShadowQuality(tally, resources, shaders);
     CheckCanyon(tally, resources, shaders);
     char shipLine[200];
-    Check(tally, ShipCaptureCheckDepth(resources, shaders, shipLine, sizeof(shipLine)), shipLine);
-    SceneCheckMudCounts mud = SceneCheckMudDraw(resources, shaders);
-    tally.passed += mud.passed;
-    tally.failed += mud.failed;
-    TracksCheckCounts tracks = TracksCheckWindowed();
-    tally.passed += tracks.passed;
-    tally.failed += tracks.failed;
-    Check(tally, resources.canyon.width == 320, "canyon target: created on first use at the scene size");
+    DevCheck(tally, ShipCaptureCheckDepth(resources, shaders, shipLine, sizeof(shipLine)), shipLine);
+    SceneCheckMudDraw(tally, resources, shaders);
+    TracksCheckWindowed(tally);
+    DevCheck(tally, resources.canyon.width == 320, "canyon target: created on first use at the scene size");
     SceneRender(resources, shaders, FixedView({0, 0, 0}, {0, 0, 0}, 0.4f, 20.0f, 1.0f), {}, 320, 180);
-    Check(tally, resources.blocksProgram == shaders.interior.id, "MudPose blocks: rebound when the interior program follows the canyon one");
+    DevCheck(tally, resources.blocksProgram == shaders.interior.id, "MudPose blocks: rebound when the interior program follows the canyon one");
     CheckFinite(tally, resources);
 
     SceneSetGraphicsQuality(saved);
     SceneRelease(resources);
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }

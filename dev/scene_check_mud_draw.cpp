@@ -10,6 +10,7 @@
 #include "app/assets.h"
 #include "app/field_view.h"
 #include "common/maths.h"
+#include "dev/dev_check.h"
 #include "dev/scene_mud_fixture.h"
 
 #include "rlgl.h"
@@ -31,13 +32,6 @@ struct MudReadback {
 
 static MudReadback readEmpty, readMud, readOther;   // large: kept off the stack
 static SceneMudFixture checkFixture;
-
-static void Report(SceneCheckMudCounts &counts, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (ok) counts.passed++;
-    else counts.failed++;
-}
 
 static void ReadBack(const SceneResources &resources, MudReadback &out)
 {
@@ -144,7 +138,7 @@ static BodyHit RayBody(const SceneMudFixture &f, int s, Vector3 ro, Vector3 rd)
 
 // A bun at a known point: pixels whose ray meets its upper body show it at the ellipsoid's
 // distance; pixels whose ray passes well clear of it keep the ground's depth.
-static void CheckBunAtItsPixel(SceneCheckMudCounts &counts, SceneResources &resources, const SceneShaders &shaders)
+static void CheckBunAtItsPixel(DevCheckTally &counts, SceneResources &resources, const SceneShaders &shaders)
 {
     SceneView view = CheckView(8.0f);
     Render(resources, shaders, view, nullptr, readEmpty);
@@ -179,12 +173,12 @@ static void CheckBunAtItsPixel(SceneCheckMudCounts &counts, SceneResources &reso
     snprintf(line, sizeof(line), "bun at its pixel: %d body pixels (%d off the ellipsoid depth by > 3 cm, worst %.3f m), "
              "%d clear pixels (%d changed depth), centre pixel %s", inside, insideMisses, worst, clear, clearMisses,
              centreShown ? "covered" : "not covered");
-    Report(counts, inside > 300 && insideMisses == 0 && clear > 10000 && clearMisses == 0 && centreShown, line);
+    DevCheck(counts, inside > 300 && insideMisses == 0 && clear > 10000 && clearMisses == 0 && centreShown, line);
 }
 
 // The tile under the bun's centre loses its mask bits: that tile shows exactly the empty ground
 // (no body, no shadow, no ground patch), while the neighbouring tiles still show the body.
-static void CheckClearedTile(SceneCheckMudCounts &counts, SceneResources &resources, const SceneShaders &shaders)
+static void CheckClearedTile(DevCheckTally &counts, SceneResources &resources, const SceneShaders &shaders)
 {
     SceneView view = CheckView(5.5f);
     Render(resources, shaders, view, nullptr, readEmpty);
@@ -218,12 +212,12 @@ static void CheckClearedTile(SceneCheckMudCounts &counts, SceneResources &resour
     char line[200];
     snprintf(line, sizeof(line), "cleared tile (%d, %d): %d of %d pixels differ from the empty ground (%d showed the body), "
              "%d body pixels remain in other tiles", col, row, tileChanged, tilePixels, bodyBefore, elsewhere);
-    Report(counts, tilePixels > 0 && bodyBefore > tilePixels / 2 && tileChanged == 0 && elsewhere > 50, line);
+    DevCheck(counts, tilePixels > 0 && bodyBefore > tilePixels / 2 && tileChanged == 0 && elsewhere > 50, line);
 }
 
 // Shadow quality 0 casts nothing on the ground; 1 darkens it under the body, never brightens;
 // 2 adds the walker's legs.
-static void CheckShadows(SceneCheckMudCounts &counts, SceneResources &resources, const SceneShaders &shaders)
+static void CheckShadows(DevCheckTally &counts, SceneResources &resources, const SceneShaders &shaders)
 {
     SceneQuality saved = SceneGraphicsQuality();
     SceneView view = CheckView(8.0f);
@@ -249,13 +243,13 @@ static void CheckShadows(SceneCheckMudCounts &counts, SceneResources &resources,
     char line[200];
     snprintf(line, sizeof(line), "mudling shadows: darkened ground pixels %d / %d / %d at quality 0 / 1 / 2, brightened %d / %d / %d",
              darker[0], darker[1], darker[2], brighter[0], brighter[1], brighter[2]);
-    Report(counts, darker[0] == 0 && brighter[0] == 0 && darker[1] > 200 && brighter[1] == 0 && brighter[2] == 0 &&
+    DevCheck(counts, darker[0] == 0 && brighter[0] == 0 && darker[1] > 200 && brighter[1] == 0 && brighter[2] == 0 &&
                        darker[2] > darker[1] + 20, line);
 }
 
 // A cavity and a living cut are empty space: rays through the removed clay go deeper than the
 // intact body, and rays that pass only through the cut-away side reach the ground.
-static void CheckWounds(SceneCheckMudCounts &counts, SceneResources &resources, const SceneShaders &shaders)
+static void CheckWounds(DevCheckTally &counts, SceneResources &resources, const SceneShaders &shaders)
 {
     SceneView view = CheckView(6.0f);
     Render(resources, shaders, view, nullptr, readEmpty);
@@ -307,12 +301,12 @@ static void CheckWounds(SceneCheckMudCounts &counts, SceneResources &resources, 
     char line[220];
     snprintf(line, sizeof(line), "wounds: a cavity deepens its pixel by %.3f m; a cut leaves %d of %d removed-side pixels "
              "drawn and loses %d of %d kept ones", deeper, removedShown, removed, keptLost, kept);
-    Report(counts, deeper > 0.1f && removed > 50 && removedShown == 0 && kept > 50 && keptLost == 0, line);
+    DevCheck(counts, deeper > 0.1f && removed > 50 && removedShown == 0 && kept > 50 && keptLost == 0, line);
 }
 
 // A buried slot shows only its mound, raising the ground by the mound height at the spawn
 // point; a free slot keeps its crater 0.2 m deep there. Both leave the colour of clay undrawn.
-static void CheckPatches(SceneCheckMudCounts &counts, SceneResources &resources, const SceneShaders &shaders)
+static void CheckPatches(DevCheckTally &counts, SceneResources &resources, const SceneShaders &shaders)
 {
     SceneView view = CheckView(6.0f);
     Render(resources, shaders, view, nullptr, readEmpty);
@@ -337,13 +331,13 @@ static void CheckPatches(SceneCheckMudCounts &counts, SceneResources &resources,
     char line[200];
     snprintf(line, sizeof(line), "ground patches: the mound raises its spawn point by %.3f m (packed %.3f), the crater of a "
              "free slot sinks it by %.3f m (0.200)", rise, expected, sink);
-    Report(counts, std::fabs(rise - expected) < 0.02f && std::fabs(sink - 0.2f) < 0.02f, line);
+    DevCheck(counts, std::fabs(rise - expected) < 0.02f && std::fabs(sink - 0.2f) < 0.02f, line);
 }
 
 // The tile masks as packed lose nothing: every kind of body, strand, splash, spray, corpse,
 // chunk and fusion drawn with its own masks gives the same picture as with every tile listing
 // every slot.
-static void CheckMasksLoseNothing(SceneCheckMudCounts &counts, SceneResources &resources, const SceneShaders &shaders)
+static void CheckMasksLoseNothing(DevCheckTally &counts, SceneResources &resources, const SceneShaders &shaders)
 {
     SceneView view = CheckView(9.0f);
     SceneMudFixture &f = checkFixture;
@@ -371,7 +365,7 @@ static void CheckMasksLoseNothing(SceneCheckMudCounts &counts, SceneResources &r
     char line[200];
     snprintf(line, sizeof(line), "tile masks lose nothing: %d of %d pixels differ from every tile listing every slot (%d show mudlings)",
              differ, MUD_CHECK_W * MUD_CHECK_H, shown);
-    Report(counts, differ == 0 && shown > 2000, line);
+    DevCheck(counts, differ == 0 && shown > 2000, line);
 
     // A view that lists slots but hands over no blocks draws none of them.
     SceneView bare = view;
@@ -383,7 +377,7 @@ static void CheckMasksLoseNothing(SceneCheckMudCounts &counts, SceneResources &r
     for (int i = 0; i < MUD_CHECK_W * MUD_CHECK_H; i++)
         if (ColourDifference(readMud, readEmpty, i) != 0 || readMud.depth[i] != readEmpty.depth[i]) drawn++;
     snprintf(line, sizeof(line), "slots listed without their blocks: %d pixels differ from the empty ground", drawn);
-    Report(counts, drawn == 0, line);
+    DevCheck(counts, drawn == 0, line);
 }
 
 // The interior program with its linear colour as output, so that a NaN cannot hide in the
@@ -407,7 +401,7 @@ static Shader LinearProgram()
 // Degenerate packed values: zero radii and scales, coincident limb joints, a partner index out
 // of range, a corpse at zero compression, drops at their first and last instants. Every linear
 // colour must stay finite and non-negative.
-static void CheckFinite(SceneCheckMudCounts &counts, SceneResources &resources)
+static void CheckFinite(DevCheckTally &counts, SceneResources &resources)
 {
     const int w = 160, h = 90;
     static float pixels[160 * 90 * 4];
@@ -470,14 +464,13 @@ static void CheckFinite(SceneCheckMudCounts &counts, SceneResources &resources)
     SceneSetGraphicsQuality(saved);
     char line[160];
     snprintf(line, sizeof(line), "degenerate mudling slots in a float target: %d non-finite or negative values", bad);
-    Report(counts, made && bad == 0, line);
+    DevCheck(counts, made && bad == 0, line);
 }
 
 // [SECTION] Entry
 
-SceneCheckMudCounts SceneCheckMudDraw(SceneResources &resources, const SceneShaders &shaders)
+void SceneCheckMudDraw(DevCheckTally &counts, SceneResources &resources, const SceneShaders &shaders)
 {
-    SceneCheckMudCounts counts{};
     SceneQuality saved = SceneGraphicsQuality();
     SceneSetGraphicsQuality({0, 2, 1, 2});
     CheckBunAtItsPixel(counts, resources, shaders);
@@ -488,5 +481,4 @@ SceneCheckMudCounts SceneCheckMudDraw(SceneResources &resources, const SceneShad
     CheckMasksLoseNothing(counts, resources, shaders);
     CheckFinite(counts, resources);
     SceneSetGraphicsQuality(saved);
-    return counts;
 }

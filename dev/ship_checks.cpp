@@ -8,6 +8,7 @@
 #include "dev/ship_checks.h"
 
 #include "common/maths.h"
+#include "dev/dev_check.h"
 #include "world/arena.h"
 #include "world/terrain.h"
 
@@ -107,30 +108,13 @@ void DevShipScriptStep(DevShipScript &s, float dt)
 
 // [SECTION] Checks
 
-struct Tally {
-    int passed, failed;
-};
-
-static void Check(Tally &tally, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (ok) tally.passed++;
-    else tally.failed++;
-}
-
-static int Finish(const Tally &tally)
-{
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
-}
-
 // [SECTION] --test-ship
 
-static void CheckPlacement(Tally &tally)
+static void CheckPlacement(DevCheckTally &tally)
 {
     Ship ship{};
     ShipReset(ship, {0.0f, 0.0f, 0.0f}, PLAYER_RADIUS);
-    Check(tally, ship.position.x == -3.6f && ship.position.z == -1.3f && ship.smoke == 1.0f && ship.phase == SHIP_WRECKED,
+    DevCheck(tally, ship.position.x == -3.6f && ship.position.z == -1.3f && ship.smoke == 1.0f && ship.phase == SHIP_WRECKED,
           "reset at the centre: wreck at (-3.6, -1.3), smoke 1, wrecked, no crystal");
 
     const float edge = ARENA_HALF_SIZE - PLAYER_RADIUS;
@@ -150,10 +134,10 @@ static void CheckPlacement(Tally &tally)
     }
     char line[160];
     snprintf(line, sizeof(line), "reset near walls and corners: %d of %d starts keep the footprint, the player and the hatch", total - bad, total);
-    Check(tally, bad == 0, line);
+    DevCheck(tally, bad == 0, line);
 }
 
-static void CheckFinale(Tally &tally)
+static void CheckFinale(DevCheckTally &tally)
 {
     static const float rates[3] = {30.0f, 60.0f, 144.0f};
     static DevShipScript runs[3];
@@ -173,7 +157,7 @@ static void CheckFinale(Tally &tally)
                  "repaired %.2f s, boarded %.2f s at %.2f m, departed %.2f s; %d victory",
                  rates[r], s.drops, DistanceXZ(s.ship.crystalTarget, s.ship.position), s.pickupTime, s.installTime,
                  s.installDistance, s.repairTime, s.boardTime, s.boardDistance, s.departTime, s.victories);
-        Check(tally, ok, line);
+        DevCheck(tally, ok, line);
     }
     float spread = 0.0f;
     for (int r = 0; r < 3; r++) {
@@ -184,10 +168,10 @@ static void CheckFinale(Tally &tally)
     char line[128];
     // The walk itself eases a little differently per rate; the shuttle's own intervals are exact above.
     snprintf(line, sizeof(line), "finale events agree across the three rates within %.3f s (limit 0.15)", spread);
-    Check(tally, spread <= 0.15f, line);
+    DevCheck(tally, spread <= 0.15f, line);
 }
 
-static void CheckDropRules(Tally &tally)
+static void CheckDropRules(DevCheckTally &tally)
 {
     Ship ship{};
     int wrong = 0;
@@ -204,14 +188,14 @@ static void CheckDropRules(Tally &tally)
         ShipWatchFinalBoss(ship, v);
         if (ship.crystalState != SHIP_CRYSTAL_NONE) wrong++;
     }
-    Check(tally, wrong == 0, "no crystal from the bosses of levels 1 to 3");
+    DevCheck(tally, wrong == 0, "no crystal from the bosses of levels 1 to 3");
 
     ShipReset(ship, {0.0f, 0.0f, 0.0f}, PLAYER_RADIUS);
     ShipBossView victory{};
     victory.level = SHIP_FINAL_LEVEL;
     victory.phase = 2;
     ShipWatchFinalBoss(ship, victory);
-    Check(tally, ship.crystalState == SHIP_CRYSTAL_NONE, "no crystal from a final boss never observed in its gate");
+    DevCheck(tally, ship.crystalState == SHIP_CRYSTAL_NONE, "no crystal from a final boss never observed in its gate");
 
     DevShipScript s;
     DevShipScriptReset(s);
@@ -220,10 +204,10 @@ static void CheckDropRules(Tally &tally)
     ShipBossView again = ScriptBoss(1.0f);
     ShipWatchFinalBoss(s.ship, again);
     ShipWatchFinalBoss(s.ship, victory);
-    Check(tally, s.drops == 1 && std::memcmp(&before, &s.ship, sizeof(Ship)) == 0, "no second crystal once one was dropped");
+    DevCheck(tally, s.drops == 1 && std::memcmp(&before, &s.ship, sizeof(Ship)) == 0, "no second crystal once one was dropped");
 }
 
-static void CheckFrozen(Tally &tally)
+static void CheckFrozen(DevCheckTally &tally)
 {
     DevShipScript s;
     DevShipScriptReset(s);
@@ -231,22 +215,22 @@ static void CheckFrozen(Tally &tally)
     Ship before = s.ship;
     ShipUpdate(s.ship, s.player.position, {s.player.position.x + 2.0f, 0.0f, 0.0f}, 0.0f);
     ShipUpdate(s.ship, s.player.position, s.player.position, -1.0f);
-    Check(tally, std::memcmp(&before, &s.ship, sizeof(Ship)) == 0, "a step of 0 (pause, no focus, death) leaves the record bit for bit");
+    DevCheck(tally, std::memcmp(&before, &s.ship, sizeof(Ship)) == 0, "a step of 0 (pause, no focus, death) leaves the record bit for bit");
 }
 
 int DevTestShip()
 {
-    Tally tally{};
+    DevCheckTally tally{};
     CheckPlacement(tally);
     CheckFinale(tally);
     CheckDropRules(tally);
     CheckFrozen(tally);
-    return Finish(tally);
+    return DevCheckFinish(tally);
 }
 
 // [SECTION] --test-ship-obstacle
 
-static void CheckFastApproach(Tally &tally)
+static void CheckFastApproach(DevCheckTally &tally)
 {
     Ship ship{};
     ShipReset(ship, {0.0f, 0.0f, 0.0f}, PLAYER_RADIUS);
@@ -280,11 +264,11 @@ static void CheckFastApproach(Tally &tally)
     char line[200];
     snprintf(line, sizeof(line), "27 m/s at dt 0.05 from %d approaches: closest %.4f m (limit %.2f), %d inside, %d faster than the move",
              runs, closest, L, inside, faster);
-    Check(tally, inside == 0 && faster == 0, line);
+    DevCheck(tally, inside == 0 && faster == 0, line);
     snprintf(line, sizeof(line), "the consistency check's hull overlap (radius 0.3199) never trips: %d overlaps", overlaps);
-    Check(tally, overlaps == 0, line);
+    DevCheck(tally, overlaps == 0, line);
     snprintf(line, sizeof(line), "every approach off the centre line slides round the hull: %d stuck", stuck);
-    Check(tally, stuck == 0, line);
+    DevCheck(tally, stuck == 0, line);
 
     // Touching the hull, a step at an angle to the inward normal keeps its share along the hull.
     float worst = 0.0f;
@@ -295,10 +279,10 @@ static void CheckFastApproach(Tally &tally)
         worst = std::fmax(worst, std::fabs((next.z - start.z) - move.z));
     }
     snprintf(line, sizeof(line), "speed along the hull kept on contact: worst loss %.5f m per step", worst);
-    Check(tally, worst < 1e-3f, line);
+    DevCheck(tally, worst < 1e-3f, line);
 }
 
-static void CheckCorners(Tally &tally)
+static void CheckCorners(DevCheckTally &tally)
 {
     const Vector3 corners[] = {{-127.0f, 0.0f, -127.0f}, {127.0f, 0.0f, 127.0f}, {-127.9f, 0.0f, 127.9f}, {127.9f, 0.0f, -127.9f}};
     int outside = 0, inside = 0;
@@ -318,10 +302,10 @@ static void CheckCorners(Tally &tally)
     }
     char line[160];
     snprintf(line, sizeof(line), "sliding round wrecks in the four corners: %d steps outside the arena, %d inside the hull", outside, inside);
-    Check(tally, outside == 0 && inside == 0, line);
+    DevCheck(tally, outside == 0 && inside == 0, line);
 }
 
-static void CheckLaunch(Tally &tally)
+static void CheckLaunch(DevCheckTally &tally)
 {
     DevShipScript s;
     DevShipScriptReset(s);
@@ -337,16 +321,16 @@ static void CheckLaunch(Tally &tally)
             if (ship.altitude >= SHIP_CREATURE_HEIGHT && ShipObstacleActive(ship)) cylinderHigh = true;
         }
     }
-    Check(tally, s.ship.phase == SHIP_DEPARTED && !blockedWhileLaunching, "launching and departed: the hull no longer blocks the player");
-    Check(tally, cylinderLow && !cylinderHigh && !ShipObstacleActive(s.ship),
+    DevCheck(tally, s.ship.phase == SHIP_DEPARTED && !blockedWhileLaunching, "launching and departed: the hull no longer blocks the player");
+    DevCheck(tally, cylinderLow && !cylinderHigh && !ShipObstacleActive(s.ship),
           "the creature cylinder stays below 3.55 m of altitude and goes once departed");
 }
 
 int DevTestShipObstacle()
 {
-    Tally tally{};
+    DevCheckTally tally{};
     CheckFastApproach(tally);
     CheckCorners(tally);
     CheckLaunch(tally);
-    return Finish(tally);
+    return DevCheckFinish(tally);
 }

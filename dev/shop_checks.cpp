@@ -2,42 +2,27 @@
 
 #include "app/field.h"
 #include "campaign/shop.h"
+#include "dev/dev_check.h"
 #include "frontend/profile.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-struct ShopTally {
-    int passed, failed;
-};
-
-static void Check(ShopTally &tally, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    (ok ? tally.passed : tally.failed)++;
-}
-
-// The published price list, level by level.
-static const uint64_t SHOP_LIST[SHOP_UPGRADE_COUNT][10] = {
-    {25, 28, 31, 34, 37, 41, 45, 50, 55, 61}, {20, 22, 24, 26, 29, 32, 35, 39, 43, 47},
-    {50, 55, 61, 67, 74}, {30, 33, 36, 40, 44, 48, 53, 58, 64}, {1000, 1100},
-    {15, 17, 19, 21, 23, 25}, {40, 44, 48, 53, 58, 64, 70}, {150, 165, 182, 200, 220, 242},
-    {60, 66, 73, 80, 88},
-};
-
 static bool PricesMatchTheList()
 {
     ShopState state{};
     uint64_t wallet = 100000;
     for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
-        for (int n = 0; n < ShopMaxLevel(id); n++) {
-            if (ShopPrice(&state, id) != SHOP_LIST[id][n] || !ShopBuy(&state, id, &wallet)) return false;
+        const ShopPriceCase &list = SHOP_PRICE_CASES[id];
+        if (list.levels != ShopMaxLevel(id)) return false;
+        for (int n = 0; n < list.levels; n++) {
+            if (ShopPrice(&state, id) != list.price[n] || !ShopBuy(&state, id, &wallet)) return false;
         }
         uint64_t before = wallet;
         if (ShopPrice(&state, id) != 0 || ShopBuy(&state, id, &wallet) || wallet != before) return false;
     }
-    return 100000 - wallet == 5560;
+    return 100000 - wallet == SHOP_PRICE_TOTAL;
 }
 
 static bool RefusalsChangeNothing()
@@ -45,10 +30,10 @@ static bool RefusalsChangeNothing()
     bool ok = true;
     for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
         ShopState state{}, before{};
-        uint64_t wallet = SHOP_LIST[id][0] - 1;
-        ok = ok && !ShopBuy(&state, id, &wallet) && wallet == SHOP_LIST[id][0] - 1 &&
+        uint64_t wallet = SHOP_PRICE_CASES[id].price[0] - 1;
+        ok = ok && !ShopBuy(&state, id, &wallet) && wallet == SHOP_PRICE_CASES[id].price[0] - 1 &&
              memcmp(&state, &before, sizeof(state)) == 0;
-        wallet = SHOP_LIST[id][0];
+        wallet = SHOP_PRICE_CASES[id].price[0];
         ok = ok && ShopBuy(&state, id, &wallet) && wallet == 0 && state.level[id] == 1;
     }
     ShopState state{};
@@ -69,7 +54,7 @@ static bool StoredLevelsClamp()
     bool ok = true;
     for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
         ok = ok && ShopLevel(&low, id) == 0 && ShopLevel(&high, id) == ShopMaxLevel(id);
-        ok = ok && ShopPrice(&low, id) == SHOP_LIST[id][0] && ShopPrice(&high, id) == 0;
+        ok = ok && ShopPrice(&low, id) == SHOP_PRICE_CASES[id].price[0] && ShopPrice(&high, id) == 0;
     }
     ok = ok && ShopSpeedMultiplier(&low) == ShopSpeedMultiplier(&zero) &&
          ShopSpeedMultiplier(&high) == ShopSpeedMultiplier(&full) && ShopRevives(&high) == 2 &&
@@ -92,7 +77,7 @@ static bool ButtonsBuyTheirCard()
         ok = ok && !ShopClick(&state, &wallet, centre, false) && state.level[id] == 0;
         uint64_t before = wallet;
         ok = ok && !ShopClick(&state, &wallet, centre, true) && state.level[id] == 1 &&
-             before - wallet == SHOP_LIST[id][0];
+             before - wallet == SHOP_PRICE_CASES[id].price[0];
     }
     Rectangle back = SHOP_BACK_RECT;
     uint64_t before = wallet;
@@ -138,14 +123,13 @@ static bool EraseThenCloseStaysErased(Field &field)
 
 int DevTestShop()
 {
-    ShopTally tally{};
-    Check(tally, PricesMatchTheList(), "prices: the rule gives the published list; every upgrade bought out costs 5560");
-    Check(tally, RefusalsChangeNothing(), "refusals: one coin short or a bad id changes nothing; the exact price leaves 0");
-    Check(tally, StoredLevelsClamp(), "clamping: stored levels -1 and max + 3 count as 0 and max in prices and effects");
-    Check(tally, ButtonsBuyTheirCard(), "buttons: each buy button buys its own card, only when pressed; back only leaves");
+    DevCheckTally tally{};
+    DevCheck(tally, PricesMatchTheList(), "prices: the rule gives the published list; every upgrade bought out costs 5560");
+    DevCheck(tally, RefusalsChangeNothing(), "refusals: one coin short or a bad id changes nothing; the exact price leaves 0");
+    DevCheck(tally, StoredLevelsClamp(), "clamping: stored levels -1 and max + 3 count as 0 and max in prices and effects");
+    DevCheck(tally, ButtonsBuyTheirCard(), "buttons: each buy button buys its own card, only when pressed; back only leaves");
     auto field = std::make_unique<Field>();
-    Check(tally, PurchaseCarriesIntoTheNextRun(*field), "next run: a purchase between runs is in force and written back");
-    Check(tally, EraseThenCloseStaysErased(*field), "erase: a close right after an erase leaves the levels and coins at 0");
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    DevCheck(tally, PurchaseCarriesIntoTheNextRun(*field), "next run: a purchase between runs is in force and written back");
+    DevCheck(tally, EraseThenCloseStaysErased(*field), "erase: a close right after an erase leaves the levels and coins at 0");
+    return DevCheckFinish(tally);
 }

@@ -82,12 +82,14 @@ void SmokeProfileSaved(SmokeProfile &run, const Profile &profile, int iteration,
 
 DevScript SmokeProfileScript(const SmokeProfile &run) { return {run.events, run.eventCount}; }
 
-void SmokeProfileFinish(SmokeProfile &run, const Profile &profile, const char *path)
+void SmokeProfileFinish(SmokeProfile &run, const Profile &profile, const char *path, int notice)
 {
+    static const char *const NOTICES[] = {"none", "no-folder", "second-copy", "unreadable", "newer", "restarted"};
     char text[160];
     SmokeProfileDescribe(profile, text, sizeof(text));
     Note(run, "profile kept %s\n", text);
     Note(run, "profile path %s\n", path && path[0] ? path : "(none)");
+    Note(run, "profile notice %s\n", notice >= 0 && notice <= PROFILE_NOTICE_RESTARTED ? NOTICES[notice] : "?");
     Note(run, "saves %d failed %d died_at %d bought %d pauses %d overflow %d\n", run.saves, run.saveFailures,
          run.diedAt, run.bought ? 1 : 0, run.pauses, run.overflow ? 1 : 0);
 }

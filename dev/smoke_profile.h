@@ -71,7 +71,8 @@ void SmokeProfileArrange(SmokeProfile &run, Field &field, const Profile &profile
 void SmokeProfileSaved(SmokeProfile &run, const Profile &profile, int iteration, bool ok);
 // The script as it stands.
 DevScript SmokeProfileScript(const SmokeProfile &run);
-// The closing lines: what was loaded, what the run keeps, what it did.
-void SmokeProfileFinish(SmokeProfile &run, const Profile &profile, const char *path);
+// The closing lines: what was loaded, what the run keeps, what it did, and the main menu's
+// notice about the profile (a ProfileNotice).
+void SmokeProfileFinish(SmokeProfile &run, const Profile &profile, const char *path, int notice);
 // "coins C remainder R levels a,b,... intro I": one profile on one report line.
 void SmokeProfileDescribe(const Profile &profile, char *out, int capacity);

@@ -1,6 +1,7 @@
 #include "dev/soak_checks.h"
 
 #include "dev/bot_run.h"
+#include "dev/dev_check.h"
 #include "dev/soak.h"
 
 #include <cstdio>
@@ -24,12 +25,6 @@ static bool ParseSeconds(const char *text, int &out)
     if (v < 1) return false;
     out = (int)v;
     return true;
-}
-
-static void Check(int &passed, int &failed, bool ok, const char *text)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", text);
-    (ok ? passed : failed)++;
 }
 
 // The soil's grids come zeroed from the allocator and become resident page by page as clay first
@@ -91,19 +86,19 @@ int DevSoak(const char *secondsText)
            t.runs, t.deaths, t.revives, t.wins, t.blows, t.ownBlows, t.bossesKilled, t.rowsSpawned,
            (unsigned long long)t.coinsEarned, t.purchases);
 
-    int passed = 0, failed = 0;
+    DevCheckTally tally{};
     char line[320];
-    snprintf(line, sizeof(line), "consistency: every frame's check held (%d game frames)%s", run->loop.frameCount,
-             run->loop.consistent ? "" : "; first failure noted above");
-    if (!run->loop.consistent)
-        snprintf(line, sizeof(line), "consistency: first failure at game frame %d", run->loop.firstInconsistent);
-    Check(passed, failed, run->loop.consistent, line);
+    snprintf(line, sizeof(line), "consistency: every frame's check held (%d game frames)%s", run->loop.tally.frameCount,
+             run->loop.tally.consistent ? "" : "; first failure noted above");
+    if (!run->loop.tally.consistent)
+        snprintf(line, sizeof(line), "consistency: first failure at game frame %d", run->loop.tally.firstInconsistent);
+    DevCheck(tally, run->loop.tally.consistent, line);
     if (finite) snprintf(line, sizeof(line), "finite: every float of Field, every frame");
     else snprintf(line, sizeof(line), "finite: %s is not finite at frame %d", where, finiteFrame);
-    Check(passed, failed, finite, line);
+    DevCheck(tally, finite, line);
     if (bounded) snprintf(line, sizeof(line), "capacities: pools, queues and rings within bounds every frame");
     else snprintf(line, sizeof(line), "capacities: %s at frame %d", what, boundFrame);
-    Check(passed, failed, bounded, line);
+    DevCheck(tally, bounded, line);
     bool flat = grewAt < 0;
     if (seconds <= 60) {
         snprintf(line, sizeof(line), "memory: a run this short has no sample after the first minute");
@@ -114,8 +109,7 @@ int DevSoak(const char *secondsText)
         snprintf(line, sizeof(line), "memory: resident grew from %.2f MiB past %.2f MiB by minute %d",
                  (double)firstMinute / 1048576.0, (double)(firstMinute + SOAK_MEMORY_SLACK) / 1048576.0, grewAt);
     }
-    Check(passed, failed, flat, line);
-    printf("%d passed, %d failed\n", passed, failed);
+    DevCheck(tally, flat, line);
     BotRunRelease(*run);
-    return failed == 0 ? 0 : 1;
+    return DevCheckFinish(tally);
 }

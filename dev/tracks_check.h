@@ -3,9 +3,7 @@
 // channel, and a boot print's coverage does not depend on its angle. Part of "--capture-display".
 #pragma once
 
-struct TracksCheckCounts {
-    int passed, failed;
-};
+#include "dev/dev_check.h"
 
-// Needs the open window. Prints one line per check ("ok   ..." or "FAIL ..."); the counts.
-TracksCheckCounts TracksCheckWindowed();
+// Needs the open window. Prints one line per check and counts it in `tally`.
+void TracksCheckWindowed(DevCheckTally &tally);

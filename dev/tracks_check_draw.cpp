@@ -7,6 +7,7 @@
 //   [SECTION] Entry
 #include "dev/tracks_check.h"
 
+#include "dev/dev_check.h"
 #include "render/tracks_gpu.h"
 #include "world/tracks.h"
 
@@ -86,13 +87,6 @@ static void Walk(TrackAtlas &atlas, Vector3 from, Vector3 to, float step)
 
 // [SECTION] Checks
 
-static void Check(TracksCheckCounts &tally, bool ok, const char *what)
-{
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (ok) tally.passed++;
-    else tally.failed++;
-}
-
 struct Buffers {
     uint8_t *windowBefore;   // 16 blocks
     uint8_t *windowAfter;
@@ -101,7 +95,7 @@ struct Buffers {
 
 // Marks in resident and remote tiles, a 48 m walk out and back twice: the home window and the far
 // tile come back byte for byte each time.
-static void CheckRoundTrip(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
+static void CheckRoundTrip(DevCheckTally &tally, TrackAtlas &atlas, Buffers &b)
 {
     TrackAtlasReset(atlas);
     const Vector3 home = {0.0f, 0.0f, 0.0f}, away = {48.0f, 0.0f, 0.0f};
@@ -137,13 +131,13 @@ static void CheckRoundTrip(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers 
     char line[200];
     snprintf(line, sizeof(line), "round trip: home window and far tile (%d marked texels) after two 48 m walks out and back: "
              "%d and %d trips differ", farMarked, homeMismatch, farMismatch);
-    Check(tally, painted && read && farMarked > 1000 && homeMismatch == 0 && farMismatch == 0 &&
+    DevCheck(tally, painted && read && farMarked > 1000 && homeMismatch == 0 && farMismatch == 0 &&
                      atlas.origin.x == TRACK_ORIGIN_START && atlas.origin.y == TRACK_ORIGIN_START, line);
 }
 
 // A mud print centred on the window's +x edge: the window's half and the scratch's half add up to
 // the same print painted whole.
-static void CheckStraddle(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
+static void CheckStraddle(DevCheckTally &tally, TrackAtlas &atlas, Buffers &b)
 {
     const Vector3 spot = {32.0f, 0.0f, 4.0f};   // the window covers x -32..32
     TrackAtlasReset(atlas);
@@ -172,11 +166,11 @@ static void CheckStraddle(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &
     char line[200];
     snprintf(line, sizeof(line), "window edge: a print split %.0f + %.0f against %.0f whole (%.3f %% apart)", inside, outside,
              whole, 100.0 * error);
-    Check(tally, ok && inside > 0.0 && outside > 0.0 && error <= 0.01, line);
+    DevCheck(tally, ok && inside > 0.0 && outside > 0.0 && error <= 0.01, line);
 }
 
 // Boot prints raise only red, mud prints only green, and a strip over a boot print keeps its red.
-static void CheckChannels(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
+static void CheckChannels(DevCheckTally &tally, TrackAtlas &atlas, Buffers &b)
 {
     TrackAtlasReset(atlas);
     const Vector3 spot = {4.0f, 0.0f, 5.0f};
@@ -217,13 +211,13 @@ static void CheckChannels(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &
     snprintf(line, sizeof(line), "channels: cleared window %d non-black; boot %d red texels, %d other raised; mud %d green, "
              "%d red changed; strip %d greener, %d red changed", notBlack, red, otherRaised, green, mudRedChanged, greener,
              stripRedChanged);
-    Check(tally, ok && notBlack == 0 && red > 30 && otherRaised == 0 && green > 30 && mudRedChanged == 0 && greener > 100 &&
+    DevCheck(tally, ok && notBlack == 0 && red > 30 && otherRaised == 0 && green > 30 && mudRedChanged == 0 && greener > 100 &&
                      stripRedChanged == 0, line);
 }
 
 // The red a boot print lays down is the same at any angle (within 3 %), wherever it falls on the
 // texel grid: three rows of prints at different sub-texel offsets.
-static void CheckAngles(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
+static void CheckAngles(DevCheckTally &tally, TrackAtlas &atlas, Buffers &b)
 {
     TrackAtlasReset(atlas);
     const float angles[] = {0.0f, 0.3f, 1.5707963f, 3.1415927f, 4.0f};
@@ -247,7 +241,7 @@ static void CheckAngles(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
     char line[200];
     snprintf(line, sizeof(line), "boot print red at angles 0, 0.3, pi/2, pi, 4: %.0f %.0f %.0f %.0f %.0f (%.2f %% apart at most over 3 offsets)",
              sums[0][0], sums[0][1], sums[0][2], sums[0][3], sums[0][4], 100.0 * worst);
-    Check(tally, ok && sums[0][0] > 1000.0 && worst <= 0.03, line);
+    DevCheck(tally, ok && sums[0][0] > 1000.0 && worst <= 0.03, line);
 }
 
 static double Median5(double *v)
@@ -263,7 +257,7 @@ static double Median5(double *v)
 
 // What a window move costs here (median of five): out with every resident tile dirty (16
 // read-backs, 4 archived tiles up), and back with none dirty (16 archived tiles up).
-static void CheckMoveCost(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
+static void CheckMoveCost(DevCheckTally &tally, TrackAtlas &atlas, Buffers &b)
 {
     TrackAtlasReset(atlas);
     double dirty[5], clean[5];
@@ -294,11 +288,11 @@ static void CheckMoveCost(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &
     char line[200];
     snprintf(line, sizeof(line), "window move: %.1f ms out with 16 dirty tiles, %.1f ms back with none (medians of 5); "
              "%d of 16 tiles keep their marks", Median5(dirty), Median5(clean), marked);
-    Check(tally, ok && marked == 16 && atlas.origin.x == TRACK_ORIGIN_START, line);
+    DevCheck(tally, ok && marked == 16 && atlas.origin.x == TRACK_ORIGIN_START, line);
 }
 
 // A reset leaves no mark anywhere: in the window or in any tile archived before.
-static void CheckReset(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
+static void CheckReset(DevCheckTally &tally, TrackAtlas &atlas, Buffers &b)
 {
     TrackAtlasReset(atlas);
     TrackStampPrint(atlas, {2.0f, 0.0f, 2.0f}, 0.0f, 1.0f, TRACK_STAMP_BOOT);
@@ -316,14 +310,13 @@ static void CheckReset(TracksCheckCounts &tally, TrackAtlas &atlas, Buffers &b)
     for (size_t p = 0; p < BLOCK_BYTES * TRACK_WINDOW_RESIDENT; p += 4) left += b.windowAfter[p] != 0 || b.windowAfter[p + 1] != 0;
     char line[160];
     snprintf(line, sizeof(line), "reset: %d marked texels left in the window, home and away; %d tiles archived", left, archived);
-    Check(tally, ok && left == 0 && archived == 0, line);
+    DevCheck(tally, ok && left == 0 && archived == 0, line);
 }
 
 // [SECTION] Entry
 
-TracksCheckCounts TracksCheckWindowed()
+void TracksCheckWindowed(DevCheckTally &tally)
 {
-    TracksCheckCounts tally{};
     TrackAtlas *atlas = new (std::nothrow) TrackAtlas();
     Buffers b{};
     b.windowBefore = (uint8_t *)malloc(BLOCK_BYTES * TRACK_WINDOW_RESIDENT);
@@ -332,7 +325,7 @@ TracksCheckCounts TracksCheckWindowed()
     b.blockB = (uint8_t *)malloc(BLOCK_BYTES);
     b.blockC = (uint8_t *)malloc(BLOCK_BYTES);
     bool made = atlas && b.windowBefore && b.windowAfter && b.blockA && b.blockB && b.blockC && TrackAtlasCreate(*atlas);
-    Check(tally, made && atlas->window.depth.id == 0 && atlas->store.scratch.depth.id == 0,
+    DevCheck(tally, made && atlas->window.depth.id == 0 && atlas->store.scratch.depth.id == 0,
           "atlas: window 2048 and scratch 512 colour targets without depth");
     if (made) {
         CheckRoundTrip(tally, *atlas, b);
@@ -352,5 +345,4 @@ TracksCheckCounts TracksCheckWindowed()
     free(b.blockA);
     free(b.blockB);
     free(b.blockC);
-    return tally;
 }

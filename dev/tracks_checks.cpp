@@ -3,6 +3,7 @@
 // fail its read-backs, so the checks see exactly what would have been painted where.
 #include "dev/tracks_checks.h"
 
+#include "dev/dev_check.h"
 #include "world/tracks.h"
 
 #include <cmath>
@@ -63,42 +64,22 @@ bool RecordingGpu(TrackAtlas &atlas, const TrackGpuOp &op)
     return true;
 }
 
-struct Tally {
-    int passed, failed;
-};
-
-void Check(Tally &tally, bool ok, const char *what)
+void CheckFollowTable(DevCheckTally &tally)
 {
-    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (ok) tally.passed++;
-    else tally.failed++;
-}
-
-void CheckFollowTable(Tally &tally)
-{
-    struct Case {
-        float corner, player, expected;
-        const char *what;
-    };
-    const Case cases[] = {
-        {-32.0f, 0.0f, -32.0f, "follow: 0 keeps -32"},
-        {0.0f, 0.0f, -32.0f, "follow: 0 from corner 0 gives -32"},
-        {-32.0f, 10.0f, -32.0f, "follow: 10.0 stays"},
-        {-32.0f, 10.01f, -16.0f, "follow: 10.01 gives -16"},
-        {-32.0f, 127.7f, 64.0f, "follow: 127.7 gives 64"},
-        {-32.0f, -127.7f, -128.0f, "follow: -127.7 gives -128"},
-    };
-    for (const Case &c : cases) Check(tally, TrackFollowCorner(c.corner, c.player) == c.expected, c.what);
+    for (const TrackFollowCase &c : TRACK_FOLLOW_CASES)
+        DevCheckf(tally, TrackFollowCorner(c.corner, c.player) == c.expected, "follow: %g from corner %g gives %g (%s)", c.player,
+                  c.corner, c.expected, c.note);
 
     TrackAtlas *atlas = new (std::nothrow) TrackAtlas();
     if (!atlas) {
-        Check(tally, false, "follow: atlas record");
+        DevCheck(tally, false, "follow: atlas record");
         return;
     }
     TrackAtlasReset(*atlas);
     TrackAtlasFollow(*atlas, {NAN, 0.0f, 50.0f});
     TrackAtlasFollow(*atlas, {50.0f, 0.0f, NAN});
-    Check(tally, atlas->origin.x == -32.0f && atlas->origin.y == -32.0f, "follow: NaN leaves the window unchanged");
+    TrackAtlasFollow(*atlas, {INFINITY, 0.0f, 0.0f});
+    DevCheck(tally, atlas->origin.x == -32.0f && atlas->origin.y == -32.0f, "follow: NaN and infinity leave the window unchanged");
     int moves = 0;
     for (int frame = 0; frame < 600; frame++) {
         Vector2 before = atlas->origin;
@@ -108,17 +89,17 @@ void CheckFollowTable(Tally &tally)
     }
     char line[128];
     snprintf(line, sizeof(line), "follow: alternating 9.9 / 10.1 for 600 frames moves the window %d time(s)", moves);
-    Check(tally, moves <= 1, line);
+    DevCheck(tally, moves <= 1, line);
     delete atlas;
 }
 
-// `count` marks of `kind` without an update, the first overflow failing `failReads` read-backs.
-void CheckQueue(Tally &tally, int kind, int count, int failReads)
+void CheckQueue(DevCheckTally &tally, const TrackQueueCase &c)
 {
+    int kind = c.kind, count = c.count, failReads = c.failReads;
     TrackAtlas *atlas = new (std::nothrow) TrackAtlas();
     Recorder *r = new (std::nothrow) Recorder();
     if (!atlas || !r || count > MAX_MARKS || !TrackAtlasAttach(*atlas, RecordingGpu)) {
-        Check(tally, false, "queue: records");
+        DevCheck(tally, false, "queue: records");
         delete atlas;
         delete r;
         return;
@@ -129,15 +110,16 @@ void CheckQueue(Tally &tally, int kind, int count, int failReads)
     TrackStamp queued[MAX_MARKS];
     bool stored = true;
     for (int i = 0; i < count; i++) {
-        float x = -70.0f + 140.0f * (float)i / (float)count;
-        float z = i % 3 == 0 ? 0.0f : (i % 3 == 1 ? 15.9f : 40.0f);
+        Vector3 at = TrackQueueCaseMark(i, count);
+        float x = at.x;
         r->markX[r->marks++] = x;
-        stored = TrackStampPrint(*atlas, {x, 0.0f, z}, 0.1f * (float)i, 0.4f, kind) && stored;
+        stored = TrackStampPrint(*atlas, at, 0.1f * (float)i, 0.4f, kind) && stored;
         queued[i] = {};
         for (const TrackStamp &s : atlas->stamps)
             if (s.kind != TRACK_STAMP_FREE && s.x == x) queued[i] = s;
     }
-    TrackAtlasUpdate(*atlas, TRACK_FLUSH_INTERVAL);
+    // Each failed read-back leaves the rest of the queue to the next paint.
+    for (int update = 0; update < (failReads > 1 ? 2 : 1); update++) TrackAtlasUpdate(*atlas, TRACK_FLUSH_INTERVAL);
     int missing = 0, twice = 0, stray = 0;
     for (int i = 0; i < count; i++) {
         const TrackStamp &s = queued[i];
@@ -153,8 +135,9 @@ void CheckQueue(Tally &tally, int kind, int count, int failReads)
     }
     char line[160];
     snprintf(line, sizeof(line), "queue: %d %s prints without an update%s: %d tile paints missing, %d repeated, %d stray",
-             count, kind == TRACK_STAMP_BOOT ? "boot" : "mud", failReads ? ", one read-back failing" : "", missing, twice, stray);
-    Check(tally, stored && !atlas->pending && missing == 0 && twice == 0 && stray == 0 && r->failReads == 0, line);
+             count, kind == TRACK_STAMP_BOOT ? "boot" : "mud",
+             failReads == 0 ? "" : (failReads == 1 ? ", one read-back failing" : ", two read-backs failing"), missing, twice, stray);
+    DevCheck(tally, stored && !atlas->pending && missing == 0 && twice == 0 && stray == 0 && r->failReads == 0, line);
     TrackAtlasDetach(*atlas);
     recorder = nullptr;
     delete atlas;
@@ -165,12 +148,8 @@ void CheckQueue(Tally &tally, int kind, int count, int failReads)
 
 int DevTestTracks()
 {
-    Tally tally{};
+    DevCheckTally tally{};
     CheckFollowTable(tally);
-    CheckQueue(tally, TRACK_STAMP_BOOT, 257, 0);
-    CheckQueue(tally, TRACK_STAMP_MUD, 513, 0);
-    CheckQueue(tally, TRACK_STAMP_BOOT, 257, 1);
-    CheckQueue(tally, TRACK_STAMP_MUD, 513, 1);
-    printf("%d passed, %d failed\n", tally.passed, tally.failed);
-    return tally.failed == 0 ? 0 : 1;
+    for (const TrackQueueCase &c : TRACK_QUEUE_CASES) CheckQueue(tally, c);
+    return DevCheckFinish(tally);
 }

@@ -65,7 +65,7 @@ static const Caption CAPTIONS[COMIC_PANELS] = {
      87.0f,
      true},
     {{{"Ой, не ту кнопку нажал.", 26.0f, true}}, 1, 49.0f, true},
-    {{{"Шлюз открыт. Челнок отстыкован.", 22.0f, false}, {"Следующая остановка — грязь.", 21.0f, false}}, 2, 64.0f, false},
+    {{{"Шлюз открыт. Шаттл отстыкован.", 22.0f, false}, {"Следующая остановка — грязь.", 21.0f, false}}, 2, 64.0f, false},
 };
 
 static Color Alpha(Color c, float a) { return Fade(c, ClampSafe(a, 0.0f, 1.0f) * (float)c.a / 255.0f); }

@@ -20,7 +20,7 @@ const EncyclopediaEntry ENCYCLOPEDIA_ENTRIES[ENCYCLOPEDIA_ENTRY_COUNT] = {
     {"Грязевой валун", "Катится поперёк поля целыми рядами. Рассыпается от метеора или резака."},
     {"Босс: Грязевой исполин", "Первый босс. Собирается из двадцати грязевиков и неуязвим, пока растёт."},
     {"Босс: Большой топтун", "Второй босс. Втрое крупнее обычного топтуна. Берегитесь его удара ногой."},
-    {"Босс: Древний голем", "Последний босс. Огромное тело из мокрой глины и сокрушительные длинные руки."},
+    {"Босс: Гигантский голем", "Последний босс. Огромное тело из мокрой глины и сокрушительные длинные руки."},
 };
 
 const EncyclopediaEntry ENCYCLOPEDIA_UNKNOWN = {"Неизвестное существо",
@@ -36,9 +36,13 @@ static int EntryOf(const MudPool &pool, int i)
     if (s.state == MUD_BURIED || s.state == MUD_ABSORBED || s.state == MUD_FREE || s.state == MUD_CORPSE) return -1;
     // Rollers are launched whole, never born from the ground, so they have no emergence to wait for.
     if (s.roller) return 3;
+    // A boss counts while it is alive and in sight, however it arrived: the first one gathers
+    // itself above ground and never emerges at all.
+    if (s.boss) {
+        bool shown = s.emergence >= ENCYCLOPEDIA_MIN_EMERGENCE || s.presence >= ENCYCLOPEDIA_MIN_EMERGENCE;
+        return shown && MudPoolBossAlive(pool, i) && s.bossIndex >= 0 && s.bossIndex <= 2 ? 4 + s.bossIndex : -1;
+    }
     if (!(s.emergence >= ENCYCLOPEDIA_MIN_EMERGENCE)) return -1;
-    // A boss counts while it is alive, not merely while some boss fight is on.
-    if (s.boss) return MudPoolBossAlive(pool, i) && s.bossIndex >= 0 && s.bossIndex <= 2 ? 4 + s.bossIndex : -1;
     return MudFormClass(s.mass);
 }
 

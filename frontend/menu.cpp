@@ -128,6 +128,7 @@ MenuInput MenuReadInput(const MenuState &menu, const MenuDevices &devices)
     in.windowWidth = devices.windowWidth;
     in.windowHeight = devices.windowHeight;
     in.gamepad = devices.gamepad;
+    in.padConnected = devices.padConnected;
     in.mouse = menu.mouse;
     // Unfocused, or driven by the gamepad, the pointer stays where it was: a zero position would
     // read as a mouse movement into the corner and hand the focus back to the mouse.
@@ -169,6 +170,44 @@ void MenuRaiseCue(MenuState &menu, uint32_t type)
 
 static void Cue(MenuState &menu, uint32_t type) { MenuRaiseCue(menu, type); }
 
+void MenuRefuse(MenuState &menu, int id)
+{
+    Cue(menu, MENU_CUE_DENIAL);
+    menu.refused = id;
+    menu.refusedTime = 0.0f;
+}
+
+float MenuRefusalSign(const MenuState &menu, int id)
+{
+    if (id == 0 || menu.refused != id || !IsFinite(menu.refusedTime)) return 0.0f;
+    return ClampSafe(1.0f - menu.refusedTime / MENU_REFUSAL_SECONDS, 0.0f, 1.0f);
+}
+
+float MenuRefusalShake(const MenuState &menu, int id)
+{
+    if (MenuRefusalSign(menu, id) <= 0.0f || !(menu.refusedTime < MENU_REFUSAL_SHAKE)) return 0.0f;
+    // Three quick swings that die away: a head shaken "no".
+    float t = ClampSafe(menu.refusedTime, 0.0f, MENU_REFUSAL_SHAKE) / MENU_REFUSAL_SHAKE;
+    return 7.0f * (1.0f - t) * std::sin(6.0f * PI * t);
+}
+
+static const MenuDialogText DIALOG_TEXTS[3] = {
+    {"Стереть весь прогресс?", "Все монеты, покупки, рекорд и открытия исчезнут.",
+     "Настройки звука, музыки и окна сохранятся."},
+    {"Выйти из игры?", "Монеты, покупки, рекорд и открытия сохранятся.",
+     "Текущий забег продолжить после выхода нельзя."},
+    {"Вернуться в главное меню?", "Текущий забег будет завершён.", "Монеты, покупки, рекорд и открытия сохранятся."},
+};
+
+MenuDialogText MenuDialogLines(const MenuState &menu)
+{
+    if (menu.dialog < MENU_DIALOG_ERASE || menu.dialog > MENU_DIALOG_MAIN_MENU) return {nullptr, nullptr, nullptr};
+    MenuDialogText t = DIALOG_TEXTS[menu.dialog - 1];
+    // With no run to lose, quitting loses nothing: the second line says what else is kept.
+    if (menu.dialog == MENU_DIALOG_QUIT && !menu.runActive) t.line2 = "Настройки звука, музыки и окна тоже сохранятся.";
+    return t;
+}
+
 void MenuInit(MenuState &menu)
 {
     menu = MenuState{};
@@ -190,6 +229,7 @@ void MenuShow(MenuState &menu, int screen)
     menu.dragControl = -1;
     menu.scrollDrag = false;
     menu.hovered = 0;
+    menu.refused = 0;
 }
 
 void MenuOpenComic(MenuState &menu, bool firstLaunch)
@@ -465,7 +505,8 @@ static void ShopClicks(MenuState &menu, Profile &profile, const MenuCanvas &canv
         Cue(menu, MENU_CUE_BACK);
         return;
     }
-    Cue(menu, ShopLevel(&profile.shop, hit) > before ? MENU_CUE_PURCHASE : MENU_CUE_DENIAL);
+    if (ShopLevel(&profile.shop, hit) > before) Cue(menu, MENU_CUE_PURCHASE);
+    else MenuRefuse(menu, MENU_ID_SHOP_BUY + hit);
 }
 
 // The comic screen's frame: its clock, a confirm on the ready page ("Далее" or accept), a skip on
@@ -504,6 +545,11 @@ int MenuUpdate(MenuState &menu, Profile &profile, bool runActive, float dt, cons
     if (menu.screen < 0 || menu.screen >= MENU_SCREEN_COUNT) MenuShow(menu, MENU_SCREEN_MAIN);
     dt = IsFinite(dt) ? ClampSafe(dt, 0.0f, MENU_DT_LIMIT) : 0.0f;
     menu.time += dt;
+    menu.runActive = runActive;
+    if (menu.refused != 0) {
+        menu.refusedTime += dt;
+        if (!(menu.refusedTime < MENU_REFUSAL_SECONDS)) menu.refused = 0;
+    }
     if (menu.screen == MENU_SCREEN_COMIC) return ComicFrame(menu, profile, dt, input);
 
     MenuInput in = input;
@@ -577,6 +623,28 @@ int MenuFrameUpdate(MenuState &menu, Profile &profile, bool &pausedThisFrame, bo
 }
 
 // [SECTION] Audio
+
+bool MenuNoticeText(int notice, const char **headline, const char **reason)
+{
+    struct NoticeText {
+        const char *headline, *reason;
+    };
+    static const char *const NOT_SAVED = "Прогресс не сохраняется";
+    // Indexed by ProfileNotice.
+    static const NoticeText TEXTS[] = {
+        {nullptr, nullptr},
+        {NOT_SAVED, "Папка данных игры недоступна."},
+        {NOT_SAVED, "Игра уже запущена в другом окне."},
+        {NOT_SAVED, "Файл прогресса не читается."},
+        {NOT_SAVED, "Файл прогресса записан новой версией игры."},
+        {"Прогресс начат заново", "Файл прогресса повреждён, копии нет."},
+    };
+    static_assert(sizeof(TEXTS) / sizeof(TEXTS[0]) == PROFILE_NOTICE_RESTARTED + 1, "one text per notice");
+    NoticeText t = notice > 0 && notice <= PROFILE_NOTICE_RESTARTED ? TEXTS[notice] : TEXTS[0];
+    if (headline) *headline = t.headline;
+    if (reason) *reason = t.reason;
+    return t.headline != nullptr;
+}
 
 AudioPublishInput MenuAudioInput(const MenuState &menu, const Profile &profile, bool focused, float windowWidth)
 {

@@ -79,6 +79,8 @@ constexpr int MENU_ID_YES = 100;           // dialogs
 constexpr int MENU_ID_NO = 101;
 
 constexpr float MENU_HOVER_THROTTLE = 0.09f;   // seconds between two hover cues
+constexpr float MENU_REFUSAL_SECONDS = 2.5f;   // a refused request's sign fades out over this
+constexpr float MENU_REFUSAL_SHAKE = 0.4f;     // seconds the refused control shakes
 constexpr float MENU_DT_LIMIT = 0.1f;          // the menu clock never jumps further in one frame
 constexpr int MENU_FOCUS_CAPACITY = 32;
 
@@ -114,6 +116,7 @@ struct MenuDevices {
     const bool *padPressed;       // the active gamepad's buttons 0..padCount-1 (null: none)
     const bool *padRepeat;        // pressed or hold-repeated this frame
     int padCount;
+    bool padConnected;            // some gamepad is plugged in
 };
 
 // One menu frame's input.
@@ -128,6 +131,7 @@ struct MenuInput {
     int tab;                      // +1 Tab, -1 Shift+Tab
     bool accept;                  // Enter, keypad Enter, Space, J, F; gamepad: J's button
     bool gamepad;                 // gamepad mode: mouse and keyboard ignored, focus always shown
+    bool padConnected;            // some gamepad is plugged in (whatever the window's focus)
     float windowWidth, windowHeight;
 };
 
@@ -156,6 +160,11 @@ struct MenuState {
     int32_t lastTickStep;      // settings: slider position of the last tick (twentieths; quality: steps of 5)
     ComicState comic;          // the opening comic's clock
     bool comicFirstLaunch;     // the comic was opened by "Играть" and a run waits
+    bool runActive;            // a run was in progress at the last update (the dialogs' wording)
+    int32_t refused;           // control whose request was refused last (a card too dear, "Геймпад"
+                               // with no gamepad), 0 none; its sign shows for MENU_REFUSAL_SECONDS
+    float refusedTime;         // seconds since that refusal
+    int32_t notice;            // ProfileNotice the main menu shows from start-up on; 0 none
     MenuInput io;              // this frame's input after the focus navigation; the widgets read it
 };
 
@@ -166,6 +175,11 @@ struct MenuFocusItem {
     const char *label;
     int slider;    // -1 none, 0 music volume, 1 sound volume, 2 render quality
     int row;       // encyclopedia row 0..6, or -1
+};
+
+// The texts of a confirmation dialog.
+struct MenuDialogText {
+    const char *question, *line1, *line2;
 };
 
 // [SECTION] Interface
@@ -199,11 +213,24 @@ int MenuControlAt(const MenuState &menu, const Profile &profile, Vector2 canvasP
 bool MenuButton(const MenuState &menu, int id, Rectangle rect);
 // Raises an interface cue: the audio side plays `type` when cueSerial moves.
 void MenuRaiseCue(MenuState &menu, uint32_t type);
+// A request of control `id` the menus cannot grant: the denial cue and the control's sign.
+void MenuRefuse(MenuState &menu, int id);
+// Strength 1..0 of control `id`'s refusal sign, fading out over MENU_REFUSAL_SECONDS; 0 for any
+// other control.
+float MenuRefusalSign(const MenuState &menu, int id);
+// Sideways offset (canvas pixels) of control `id` shaking off its refusal; 0 once it settled.
+float MenuRefusalShake(const MenuState &menu, int id);
+// The open dialog's question and lines; the quit dialog speaks of the current run only while one
+// is in progress. Null texts when no dialog is open.
+MenuDialogText MenuDialogLines(const MenuState &menu);
 // Screen 6 with the comic's clock restarted; `firstLaunch` when "Играть" opened it and a run waits,
 // false for the replay from the encyclopedia.
 void MenuOpenComic(MenuState &menu, bool firstLaunch);
 // The window is closing: if the comic is showing as the introduction and has not been seen, it
 // counts as seen so it is not offered again. True when the profile changed.
 bool MenuCloseDuringIntro(const MenuState &menu, Profile &profile);
+// The main menu's two lines about the profile for `notice` (a ProfileNotice): a headline saying
+// what happens to the progress and the reason. False, both null, for no notice.
+bool MenuNoticeText(int notice, const char **headline, const char **reason);
 // What the audio publisher needs of the menus this frame.
 AudioPublishInput MenuAudioInput(const MenuState &menu, const Profile &profile, bool focused, float windowWidth);

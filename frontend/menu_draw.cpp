@@ -23,6 +23,7 @@
 
 static constexpr Color INK = {245, 229, 202, 255};      // titles and labels
 static constexpr Color MUTED = {188, 160, 125, 255};    // secondary lines
+static constexpr Color NOTICE = {255, 161, 0, 255};     // progress that is not being kept
 
 // [SECTION] Widgets
 
@@ -194,6 +195,13 @@ static void MainDraw(const MenuState &menu, const Profile &profile, const MenuCa
     MenuTextDraw(c, text, {679.0f, 395.0f}, 29.0f, INK);
     snprintf(text, sizeof(text), "Изучено существ: %d / %d", std::popcount((uint32_t)profile.discoveries & 127u), 7);
     MenuTextDraw(c, text, {679.0f, 459.0f}, 23.0f, MUTED);
+
+    // What start-up found about the profile, where the progress it concerns is shown.
+    const char *headline = nullptr, *reason = nullptr;
+    if (!MenuNoticeText(menu.notice, &headline, &reason)) return;
+    MenuTextDraw(c, headline, {679.0f, 511.0f}, 25.0f, NOTICE);
+    float wide = MenuTextWidth(reason, 21.0f);
+    MenuTextDraw(c, reason, {679.0f, 545.0f}, wide > 476.0f ? 21.0f * 476.0f / wide : 21.0f, MUTED);
 }
 
 // [SECTION] Pause
@@ -213,22 +221,10 @@ static void PauseDraw(const MenuState &menu, const MenuCanvas &c, bool hoverable
 
 // [SECTION] Dialogs
 
-struct DialogText {
-    const char *question, *line1, *line2;
-};
-
-static const DialogText DIALOG_TEXTS[3] = {
-    {"Стереть весь прогресс?", "Все монеты, покупки, рекорд и открытия исчезнут.",
-     "Настройки звука, музыки и окна сохранятся."},
-    {"Выйти из игры?", "Монеты, покупки, рекорд и открытия сохранятся.",
-     "Текущий забег продолжить после выхода нельзя."},
-    {"Вернуться в главное меню?", "Текущий забег будет завершён.", "Монеты, покупки, рекорд и открытия сохранятся."},
-};
-
 static void DialogDraw(const MenuState &menu, const MenuCanvas &c)
 {
-    if (menu.dialog < MENU_DIALOG_ERASE || menu.dialog > MENU_DIALOG_MAIN_MENU) return;
-    const DialogText &t = DIALOG_TEXTS[menu.dialog - 1];
+    MenuDialogText t = MenuDialogLines(menu);
+    if (!t.question) return;
     Veil(c, {12, 10, 9, 218});
     MenuPanelDraw(c, {266.0f, 193.0f, 748.0f, 339.0f}, {55, 39, 29, 255}, {183, 127, 65, 255}, 1525, 6.0f);
     MenuTextCentred(c, t.question, {284.0f, 225.0f, 712.0f, 59.0f}, 37.0f, INK);
@@ -281,10 +277,15 @@ void MenuDraw(const MenuState &menu, const Profile &profile, MenuGraphics *graph
         MenuAtmosphereDraw(menu.time);
         MainDraw(menu, profile, c, hoverable);
         break;
-    case MENU_SCREEN_SHOP:
+    case MENU_SCREEN_SHOP: {
+        int card = menu.refused - MENU_ID_SHOP_BUY;
+        ShopRefusal refusal = {-1, 0.0f, 0.0f};
+        if (card >= 0 && card < SHOP_UPGRADE_COUNT)
+            refusal = {card, MenuRefusalSign(menu, menu.refused), MenuRefusalShake(menu, menu.refused)};
         ShopDraw(&profile.shop, profile.coins, menu.time,
-                 hoverable ? MenuToCanvas(c, menu.pointer) : Vector2{-1.0f, -1.0f});
+                 hoverable ? MenuToCanvas(c, menu.pointer) : Vector2{-1.0f, -1.0f}, refusal);
         break;
+    }
     case MENU_SCREEN_ENCYCLOPEDIA:
         MenuBackdropDraw();
         MenuAtmosphereDraw(menu.time);

@@ -15,6 +15,7 @@
 #include "raylib.h"
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -295,15 +296,13 @@ bool ProfileEqual(const Profile &a, const Profile &b)
 // [SECTION] Paths
 // ---------------------------------------------------------------------------------------------
 
-// The longest name built on P: a damaged journal kept aside.
-static constexpr const char *LONGEST_SUFFIX = ".reset.corrupt";
-
 // P and its companions, each checked to fit the platform's path capacity.
 struct ProfilePaths {
     char main[PLATFORM_PATH_CAPACITY];
-    char tmp[PLATFORM_PATH_CAPACITY];
+    char tmp[PLATFORM_PATH_CAPACITY];   // this process's own temporary file
     char backup[PLATFORM_PATH_CAPACITY];
     char reset[PLATFORM_PATH_CAPACITY];
+    char lock[PLATFORM_PATH_CAPACITY];
 };
 
 static bool PathsBuild(const char *path, ProfilePaths &paths, const char *operation)
@@ -312,14 +311,16 @@ static bool PathsBuild(const char *path, ProfilePaths &paths, const char *operat
         TraceLog(LOG_WARNING, "PROFILE: %s: no profile path", operation);
         return false;
     }
-    if (strlen(path) + strlen(LONGEST_SUFFIX) >= PLATFORM_PATH_CAPACITY) {
+    if (strlen(path) + PROFILE_COMPANION_SUFFIX_BYTES >= PLATFORM_PATH_CAPACITY) {
         TraceLog(LOG_WARNING, "PROFILE: %s: the profile path is too long", operation);
         return false;
     }
     snprintf(paths.main, sizeof(paths.main), "%s", path);
-    snprintf(paths.tmp, sizeof(paths.tmp), "%s.tmp", path);
+    // A name no other running process uses, so two writers can never take each other's file.
+    snprintf(paths.tmp, sizeof(paths.tmp), "%s.tmp.%08x", path, (unsigned)PlatformProcessId());
     snprintf(paths.backup, sizeof(paths.backup), "%s.bak", path);
     snprintf(paths.reset, sizeof(paths.reset), "%s.reset", path);
+    snprintf(paths.lock, sizeof(paths.lock), "%s.lock", path);
     return true;
 }
 
@@ -334,7 +335,7 @@ bool ProfileDefaultPath(char *out, size_t capacity)
     const char *separator = length > 0 && PlatformPathIsSeparator(folder[length - 1]) ? "" : "/";
     char path[PLATFORM_PATH_CAPACITY];
     int n = snprintf(path, sizeof(path), "%s%sGlorvent/profile.dat", folder, separator);
-    if (n < 0 || (size_t)n + strlen(LONGEST_SUFFIX) >= sizeof(path) || (size_t)n >= capacity) {
+    if (n < 0 || (size_t)n + PROFILE_COMPANION_SUFFIX_BYTES >= sizeof(path) || (size_t)n >= capacity) {
         TraceLog(LOG_WARNING, "PROFILE: the profile path does not fit; nothing will be saved");
         return false;
     }
@@ -359,24 +360,50 @@ static constexpr uint32_t LATEST_PLAUSIBLE_VERSION = 0xFFFF;
 // Enough to recognise a later version's header however long its record has grown.
 static constexpr size_t READ_CAPACITY = 4096;
 
-static FileState ReadProfile(Profile &profile, const char *path, uint32_t *version)
-{
+// One file as read: its state, and for a damaged one the bytes to compare with those kept.
+struct FileRead {
+    FileState state;
+    uint32_t version;                      // of a file with the magic; 0 otherwise
     unsigned char bytes[READ_CAPACITY];
-    size_t size = 0;
-    *version = 0;
-    PlatformReadResult read = PlatformFileReadChecked(path, bytes, sizeof(bytes), &size);
-    if (read == PLATFORM_READ_MISSING) return FILE_MISSING;
-    if (read == PLATFORM_READ_ERROR) return FILE_UNREADABLE;
+    size_t size;                           // bytes in `bytes`
+    bool whole;                            // `bytes` is the whole file
+};
+
+static FileState ReadProfile(Profile &profile, const char *path, FileRead &file)
+{
+    file.version = 0;
+    file.size = 0;
+    file.whole = false;
+    PlatformReadResult read = PlatformFileReadChecked(path, file.bytes, sizeof(file.bytes), &file.size);
+    file.whole = read == PLATFORM_READ_OK;
+    file.state = FILE_DAMAGED;
+    if (read == PLATFORM_READ_MISSING) file.state = FILE_MISSING;
+    // A pipe, a device or a folder under the name counts as unreadable: left alone, never replaced.
+    if (read == PLATFORM_READ_ERROR) file.state = FILE_UNREADABLE;
+    if (file.state != FILE_DAMAGED) return file.state;
+    size_t size = file.size;
+    const unsigned char *bytes = file.bytes;
     if (size >= PROFILE_HEADER_BYTES && memcmp(bytes, MAGIC, sizeof(MAGIC)) == 0) {
-        *version = Get<uint32_t>(bytes, AT_VERSION);
+        file.version = Get<uint32_t>(bytes, AT_VERSION);
         // A later record may have grown past what is read here; a shorter one must agree
         // with its own payload length.
         bool lengthAgrees = read == PLATFORM_READ_TOO_LONG ||
                             Get<uint32_t>(bytes, AT_PAYLOAD) == size - PROFILE_HEADER_BYTES;
-        if (*version > PROFILE_VERSION && *version <= LATEST_PLAUSIBLE_VERSION && lengthAgrees) return FILE_NEWER;
+        if (file.version > PROFILE_VERSION && file.version <= LATEST_PLAUSIBLE_VERSION && lengthAgrees)
+            file.state = FILE_NEWER;
     }
-    if (read == PLATFORM_READ_OK && ProfileDecode(profile, bytes, size)) return FILE_OK;
-    return FILE_DAMAGED;
+    if (file.state == FILE_DAMAGED && read == PLATFORM_READ_OK && ProfileDecode(profile, bytes, size))
+        file.state = FILE_OK;
+    return file.state;
+}
+
+// The state of one file when only the record matters.
+static FileState ReadProfile(Profile &profile, const char *path, uint32_t *version)
+{
+    FileRead file;
+    FileState state = ReadProfile(profile, path, file);
+    *version = file.version;
+    return state;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,6 +452,9 @@ static bool CreateParents(const char *path)
 static bool WriteAtomic(const char *target, const char *tmp, const unsigned char bytes[PROFILE_BYTES])
 {
     if (!CreateParents(target)) return false;
+    // A plain file under this process's own temporary name is a write of this process that
+    // stopped part-way; anything else there (a link, a pipe) is left alone and the write fails.
+    if (PlatformFileIsPlain(tmp) && PlatformFileRemove(tmp) == PLATFORM_CHANGE_FAILED) return false;
     if (!PlatformFileWriteCommitted(tmp, bytes, PROFILE_BYTES)) return false;
     // An uncommitted rename still put the new file in place; only a power loss can undo it,
     // and that leaves the old file, which is as consistent as before.
@@ -444,23 +474,75 @@ static bool WriteProfile(const char *target, const char *tmp, const Profile &pro
 // [SECTION] Load, save, erase
 // ---------------------------------------------------------------------------------------------
 
-// Renames a damaged file to "<name>.corrupt" so no later write destroys what might still be
-// recovered from it by hand.
-static bool KeepAside(const char *path)
+// The name of kept-aside slot `slot` (0-based) of `path`: "<path>.corrupt", "<path>.corrupt2" ...
+// False when it does not fit a path.
+static bool KeptName(const char *path, int slot, char out[PLATFORM_PATH_CAPACITY])
 {
-    char aside[PLATFORM_PATH_CAPACITY];
-    int n = snprintf(aside, sizeof(aside), "%s.corrupt", path);
-    if (n < 0 || (size_t)n >= sizeof(aside) || PlatformFileReplace(path, aside) == PLATFORM_CHANGE_FAILED) {
-        TraceLog(LOG_WARNING, "PROFILE: %s is damaged and cannot be kept aside; progress will not be saved", path);
-        return false;
-    }
-    TraceLog(LOG_WARNING, "PROFILE: %s is damaged; kept as %s", path, aside);
-    return true;
+    int n = slot == 0 ? snprintf(out, PLATFORM_PATH_CAPACITY, "%s.corrupt", path)
+                      : snprintf(out, PLATFORM_PATH_CAPACITY, "%s.corrupt%d", path, slot + 1);
+    return n > 0 && (size_t)n < PLATFORM_PATH_CAPACITY;
 }
 
-bool ProfileLoad(Profile &profile, const char *path, ProfileLoadInfo *info)
+// Whether the kept file `name` holds exactly the damaged bytes read from another file.
+static bool SameBytes(const char *name, const FileRead &damaged)
 {
-    ProfileLoadInfo found = {PROFILE_FILE_NONE, true, false, 0};
+    unsigned char kept[READ_CAPACITY];
+    size_t size = 0;
+    return damaged.whole && PlatformFileReadChecked(name, kept, sizeof(kept), &size) == PLATFORM_READ_OK &&
+           size == damaged.size && memcmp(kept, damaged.bytes, size) == 0;
+}
+
+// Where a damaged file ended up.
+enum AsideResult {
+    ASIDE_KEPT,    // under a kept-aside name (or its bytes were kept already and it is gone)
+    ASIDE_GONE,    // it could not be kept and was removed
+    ASIDE_STAYS,   // it is still there: saving must stay off
+};
+
+// A damaged file that cannot be kept: it goes, so no load keeps tripping over it and no save
+// is blocked by it.
+static AsideResult Drop(const char *path, const char *why)
+{
+    TraceLog(LOG_WARNING, "PROFILE: %s is damaged and %s; removed", path, why);
+    return PlatformFileRemove(path) != PLATFORM_CHANGE_FAILED ? ASIDE_GONE : ASIDE_STAYS;
+}
+
+// Moves a damaged file to the first free "<name>.corrupt..." name so no later write destroys
+// what might still be recovered from it by hand; bytes already kept under one of those names
+// are not kept twice.
+static AsideResult KeepAside(const char *path, const FileRead &damaged)
+{
+    char name[PLATFORM_PATH_CAPACITY];
+    int vacant = -1;
+    for (int slot = 0; slot < PROFILE_KEPT_ASIDE_LIMIT; slot++) {
+        if (!KeptName(path, slot, name)) {
+            if (vacant >= 0) break;
+            return Drop(path, "the name to keep it aside is too long for a path");
+        }
+        PlatformPathKind kind = PlatformPathQuery(name);
+        if (kind == PLATFORM_PATH_MISSING) {
+            if (vacant < 0) vacant = slot;
+            continue;
+        }
+        if (kind == PLATFORM_PATH_FILE && SameBytes(name, damaged)) {
+            TraceLog(LOG_WARNING, "PROFILE: %s is damaged; the same bytes are kept as %s", path, name);
+            return PlatformFileRemove(path) != PLATFORM_CHANGE_FAILED ? ASIDE_KEPT : ASIDE_STAYS;
+        }
+    }
+    if (vacant < 0) return Drop(path, "enough damaged files are kept already");
+    KeptName(path, vacant, name);
+    if (PlatformFileMove(path, name) == PLATFORM_CHANGE_FAILED) {
+        TraceLog(LOG_WARNING, "PROFILE: %s is damaged and cannot be kept aside; progress will not be saved", path);
+        return ASIDE_STAYS;
+    }
+    TraceLog(LOG_WARNING, "PROFILE: %s is damaged; kept as %s", path, name);
+    return ASIDE_KEPT;
+}
+
+// The load itself; `mayWrite` false leaves every file as it is (another process owns them).
+static bool Load(Profile &profile, const char *path, ProfileLoadInfo *info, bool mayWrite)
+{
+    ProfileLoadInfo found = {PROFILE_FILE_NONE, mayWrite, false, 0, false};
     ProfilePaths paths;
     if (!PathsBuild(path, paths, "load")) {
         found.writable = false;
@@ -468,16 +550,16 @@ bool ProfileLoad(Profile &profile, const char *path, ProfileLoadInfo *info)
         return false;
     }
     const char *candidates[3] = {paths.reset, paths.main, paths.backup};
+    FileRead files[3];
     FileState states[3] = {FILE_MISSING, FILE_MISSING, FILE_MISSING};
     Profile loaded;
     int source = -1;
     for (int i = 0; i < 3 && source < 0; i++) {
-        uint32_t version = 0;
-        states[i] = ReadProfile(loaded, candidates[i], &version);
+        states[i] = ReadProfile(loaded, candidates[i], files[i]);
         if (states[i] == FILE_OK) source = i;
         if (states[i] == FILE_NEWER) {
             TraceLog(LOG_WARNING, "PROFILE: %s is from a newer version of the game (%u); progress will not be saved",
-                     candidates[i], (unsigned)version);
+                     candidates[i], (unsigned)files[i].version);
             found.newer = true;
             found.writable = false;
         }
@@ -488,12 +570,17 @@ bool ProfileLoad(Profile &profile, const char *path, ProfileLoadInfo *info)
     }
     // Damaged files ahead of the one loaded would be overwritten by the next save.
     int ahead = source < 0 ? 3 : source;
-    for (int i = 0; i < ahead && found.writable; i++) {
+    bool damaged = false;
+    for (int i = 0; i < ahead; i++) {
         if (states[i] != FILE_DAMAGED) continue;
-        if (KeepAside(candidates[i])) found.keptAside++;
-        else found.writable = false;
+        damaged = true;
+        if (!found.writable) continue;
+        AsideResult aside = KeepAside(candidates[i], files[i]);
+        if (aside == ASIDE_KEPT) found.keptAside++;
+        if (aside == ASIDE_STAYS) found.writable = false;
     }
     if (source < 0) {
+        found.restarted = damaged;
         if (states[0] == FILE_MISSING && states[1] == FILE_MISSING && states[2] == FILE_MISSING)
             TraceLog(LOG_INFO, "PROFILE: no profile at %s yet; using the defaults", paths.main);
         else
@@ -513,6 +600,106 @@ bool ProfileLoad(Profile &profile, const char *path, ProfileLoadInfo *info)
     }
     if (info) *info = found;
     return true;
+}
+
+bool ProfileLoad(Profile &profile, const char *path, ProfileLoadInfo *info) { return Load(profile, path, info, true); }
+
+// The folder that holds `path` (without a trailing separator; "." for a bare name) and the
+// bare name.
+static void SplitPath(const char *path, char folder[PLATFORM_PATH_CAPACITY], const char **name)
+{
+    size_t cut = strlen(path);
+    while (cut > 0 && !PlatformPathIsSeparator(path[cut - 1])) cut--;
+    *name = path + cut;
+    if (cut == 0) {
+        strcpy(folder, ".");
+        return;
+    }
+    // A root ("/", or a drive's "C:" and its separator) keeps its separator.
+    size_t keep = cut > 1 ? cut - 1 : cut;
+    if (keep == 2 && path[1] == ':') keep = 3;
+    memcpy(folder, path, keep);
+    folder[keep] = '\0';
+}
+
+// "<base>.tmp" (written by earlier versions of the game) or "<base>.tmp." and eight hex digits.
+static bool IsTemporaryName(const char *name, const char *base)
+{
+    size_t n = strlen(base);
+    if (strncmp(name, base, n) != 0 || strncmp(name + n, ".tmp", 4) != 0) return false;
+    const char *rest = name + n + 4;
+    if (rest[0] == '\0') return true;
+    if (rest[0] != '.' || strlen(rest) != 9) return false;
+    for (int i = 1; i < 9; i++)
+        if (!isxdigit((unsigned char)rest[i])) return false;
+    return true;
+}
+
+// Removes the temporary files saves of earlier runs left behind (a crash between writing and
+// renaming). Only plain files count as the game's own: anything else under such a name (a link,
+// a pipe, a file with another name elsewhere) was not made by the game and stays.
+static void RemoveStaleTemporaries(const char *path)
+{
+    char folder[PLATFORM_PATH_CAPACITY];
+    const char *base = nullptr;
+    SplitPath(path, folder, &base);
+    PlatformFolderScan scan;
+    if (!PlatformFolderOpen(scan, folder)) return;
+    char name[PLATFORM_PATH_CAPACITY], full[PLATFORM_PATH_CAPACITY];
+    while (PlatformFolderNext(scan, name, sizeof(name))) {
+        if (!IsTemporaryName(name, base)) continue;
+        int n = snprintf(full, sizeof(full), "%.*s%s", (int)(base - path), path, name);
+        if (n < 0 || (size_t)n >= sizeof(full) || !PlatformFileIsPlain(full)) continue;
+        if (PlatformFileRemove(full) != PLATFORM_CHANGE_FAILED)
+            TraceLog(LOG_INFO, "PROFILE: removed the temporary file %s left by an earlier run", full);
+    }
+    PlatformFolderClose(scan);
+}
+
+PlatformLockResult ProfileLockFolder(PlatformLock &lock, const char *path)
+{
+    PlatformLockRelease(lock);
+    ProfilePaths paths;
+    if (!PathsBuild(path, paths, "lock")) return PLATFORM_LOCK_FAILED;
+    if (!CreateParents(paths.main)) {
+        TraceLog(LOG_WARNING, "PROFILE: the folder of %s cannot be created; progress will not be saved", paths.main);
+        return PLATFORM_LOCK_FAILED;
+    }
+    PlatformLockResult result = PlatformLockAcquire(lock, paths.lock);
+    if (result == PLATFORM_LOCK_BUSY)
+        TraceLog(LOG_WARNING, "PROFILE: another copy of the game is using %s; progress will not be saved", paths.main);
+    if (result != PLATFORM_LOCK_HELD) return result;
+    RemoveStaleTemporaries(paths.main);
+    // A folder that takes no new file (read-only, no permission) is found now, not at the
+    // first save.
+    static const unsigned char probe[1] = {0};
+    if (!PlatformFileWriteCommitted(paths.tmp, probe, sizeof(probe)) ||
+        PlatformFileRemove(paths.tmp) == PLATFORM_CHANGE_FAILED) {
+        TraceLog(LOG_WARNING, "PROFILE: no file can be written beside %s; progress will not be saved", paths.main);
+        PlatformLockRelease(lock);
+        return PLATFORM_LOCK_FAILED;
+    }
+    return PLATFORM_LOCK_HELD;
+}
+
+ProfileOpenResult ProfileOpen(Profile &profile, const char *path, PlatformLock &lock)
+{
+    ProfileOpenResult result = {false, PROFILE_NOTICE_NO_FOLDER, {PROFILE_FILE_NONE, false, false, 0, false}};
+    if (!path || path[0] == '\0') {
+        TraceLog(LOG_WARNING, "PROFILE: no data folder; progress will not be saved");
+        return result;
+    }
+    PlatformLockResult taken = ProfileLockFolder(lock, path);
+    // Without the folder the profile is still read, so the player keeps what was earned.
+    Load(profile, path, &result.load, taken == PLATFORM_LOCK_HELD);
+    result.writable = taken == PLATFORM_LOCK_HELD && result.load.writable;
+    if (taken == PLATFORM_LOCK_BUSY) result.notice = PROFILE_NOTICE_SECOND_COPY;
+    else if (taken != PLATFORM_LOCK_HELD) result.notice = PROFILE_NOTICE_NO_FOLDER;
+    else if (result.load.newer) result.notice = PROFILE_NOTICE_NEWER;
+    else if (!result.load.writable) result.notice = PROFILE_NOTICE_UNREADABLE;
+    else if (result.load.restarted) result.notice = PROFILE_NOTICE_RESTARTED;
+    else result.notice = PROFILE_NOTICE_NONE;
+    return result;
 }
 
 bool ProfileSave(const Profile &profile, const char *path)
@@ -548,8 +735,8 @@ bool ProfileSave(const Profile &profile, const char *path)
     }
 
     FileState main = ReadProfile(previous, paths.main, &version);
-    if (main == FILE_NEWER) {
-        TraceLog(LOG_WARNING, "PROFILE: not saved: %s is from a newer version of the game", paths.main);
+    if (main == FILE_NEWER || main == FILE_UNREADABLE) {
+        TraceLog(LOG_WARNING, "PROFILE: not saved: %s cannot be read or is newer", paths.main);
         return false;
     }
     if (main == FILE_OK && !WriteProfile(paths.backup, paths.tmp, previous)) {

@@ -1,16 +1,25 @@
 // The profile: everything the game keeps between program starts (coins, upgrades, records,
 // discoveries, settings), its 140-byte little-endian file with readers for the five older
-// versions, and the crash-safe load, save and erase over the file and its companions
-// P + ".tmp", ".bak" (the previous good state) and ".reset" (the erase journal).
+// versions, and the crash-safe load, save and erase over the file and its companions: a
+// temporary file of the writing process, ".bak" (the previous good state), ".reset" (the erase
+// journal) and ".lock" (who may write).
 //
 // Nothing a player earned is lost to a crash, a full disk or a damaged file: every write is
 // a committed temporary file renamed into place, a load takes the first of ".reset", P and
 // ".bak" that decodes, and a file that exists but cannot be read is never overwritten (a
-// damaged one is kept aside as "<name>.corrupt"; an unreadable one or one from a newer version
-// of the game turns saving off for the session, see ProfileLoadInfo).
+// damaged one is kept aside as "<name>.corrupt", "<name>.corrupt2" ...; an unreadable one, one
+// that is not a regular file or one from a newer version of the game turns saving off for the
+// session, see ProfileLoadInfo).
+//
+// Nothing a folder holds can hang the game or aim a write elsewhere: names are only read when
+// they are regular files, and a write only ever goes into a temporary file this process has
+// just created under its own name (P + ".tmp." + its process id in eight hex digits). One
+// process writes: the first to take the lock on P + ".lock" (ProfileOpen); any other copy of the
+// game loads the same profile and saves nothing.
 #pragma once
 
 #include "campaign/shop.h"
+#include "platform/platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -101,7 +110,33 @@ struct ProfileLoadInfo {
     bool writable;        // saving cannot overwrite anything unread; false: keep persistence off
                           // for the session and tell the player progress is not being saved
     bool newer;           // a file from a newer version of the game is there (never downgraded)
-    int keptAside;        // damaged files renamed to "<name>.corrupt" before the load went on
+    int keptAside;        // damaged files put aside (or found kept already) before the load went on
+    bool restarted;       // damaged files were found and none of the three decoded: progress
+                          // starts again from the defaults
+};
+
+// Damaged files kept aside per name: "<name>.corrupt", then "<name>.corrupt2" up to this. The
+// same bytes are kept once; a damaged file past the limit is dropped with one log line.
+constexpr int PROFILE_KEPT_ASIDE_LIMIT = 8;
+// The longest companion every save may write: the temporary file's ".tmp.XXXXXXXX". A path
+// with it fits PLATFORM_PATH_CAPACITY works; longer names (kept-aside ones) fail on their own.
+constexpr size_t PROFILE_COMPANION_SUFFIX_BYTES = 13;
+
+// What the main menu tells the player about the profile from start-up on.
+enum ProfileNotice : int32_t {
+    PROFILE_NOTICE_NONE,
+    PROFILE_NOTICE_NO_FOLDER,     // no data folder, or it cannot be created or written: nothing is saved
+    PROFILE_NOTICE_SECOND_COPY,   // another copy of the game holds the folder: this one saves nothing
+    PROFILE_NOTICE_UNREADABLE,    // a profile file there cannot be read or is not a file: nothing is saved
+    PROFILE_NOTICE_NEWER,         // a newer version of the game wrote the profile: nothing is saved
+    PROFILE_NOTICE_RESTARTED,     // the profile was damaged and no backup decoded: progress starts again
+};
+
+// Start-up's view of the profile.
+struct ProfileOpenResult {
+    bool writable;          // persistence may be turned on for the session
+    ProfileNotice notice;   // what the player must be told
+    ProfileLoadInfo load;
 };
 
 // "<user data folder>/Glorvent/profile.dat" (LOCALAPPDATA on Windows; on Linux LOCALAPPDATA
@@ -112,6 +147,15 @@ bool ProfileDefaultPath(char *out, size_t capacity);
 // interrupted erase; keeps damaged files aside. False (profile unchanged) when none decodes.
 // `info` (may be null) says whether saving is safe.
 bool ProfileLoad(Profile &profile, const char *path, ProfileLoadInfo *info);
+// Takes the profile's folder for this process until it ends: creates the folder, takes the
+// lock on P + ".lock", removes temporary files earlier runs left behind, and checks that a
+// file can be created there. BUSY when another process holds it; FAILED (one log line) when
+// the folder cannot be used.
+PlatformLockResult ProfileLockFolder(PlatformLock &lock, const char *path);
+// Start-up: takes the folder (ProfileLockFolder), loads the profile into `profile` (without
+// touching any file unless the folder was taken) and says whether saving may go on and what the
+// player must be told. A null or empty `path` means there is no data folder.
+ProfileOpenResult ProfileOpen(Profile &profile, const char *path, PlatformLock &lock);
 // Writes `profile` to P, keeping the previous good state in P + ".bak". False when the record
 // is out of range, a file in the way could not be read or is newer, or any write failed; the
 // files then still load as the old or the new record, never a mix.

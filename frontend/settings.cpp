@@ -59,10 +59,8 @@ int SettingsFocusItems(const MenuState &menu, MenuFocusItem *list, int n, int ca
     add(compact ? SETTINGS_ID_COMPACT_BORDERLESS : SETTINGS_ID_BORDERLESS, l.borderless, "На весь экран", -1);
     add(compact ? SETTINGS_ID_COMPACT_KEYBOARD : SETTINGS_ID_KEYBOARD, l.keyboard, "Клавиатура", -1);
     add(compact ? SETTINGS_ID_COMPACT_GAMEPAD : SETTINGS_ID_GAMEPAD, l.gamepad, "Геймпад", -1);
-    if (!compact) {
-        add(SETTINGS_ID_ERASE, SETTINGS_ERASE_RECT, "Стереть прогресс", -1);
-        add(MENU_ID_BACK, MENU_BACK_RECT, "Назад", -1);
-    }
+    if (!compact) add(SETTINGS_ID_ERASE, SETTINGS_ERASE_RECT, "Стереть прогресс", -1);
+    add(MENU_ID_BACK, compact ? SETTINGS_COMPACT_BACK_RECT : MENU_BACK_RECT, "Назад", -1);
     return n;
 }
 
@@ -78,6 +76,7 @@ int SettingsControlAt(const MenuState &menu, Vector2 p)
         if (Inside(l.box[1], p)) return SETTINGS_ID_COMPACT_SOUND_BOX;
         if (Inside(l.keyboard, p)) return SETTINGS_ID_COMPACT_KEYBOARD;
         if (Inside(l.gamepad, p)) return SETTINGS_ID_COMPACT_GAMEPAD;
+        if (Inside(SETTINGS_COMPACT_BACK_RECT, p)) return MENU_ID_BACK;
         return 0;
     }
     const SettingsLayout &l = SETTINGS_FULL;
@@ -221,12 +220,18 @@ int SettingsUpdate(MenuState &menu, Profile &profile)
     else if (click(compact ? SETTINGS_ID_COMPACT_WINDOWED : SETTINGS_ID_WINDOWED, l.windowed)) profile.borderless = false;
     else if (click(compact ? SETTINGS_ID_COMPACT_BORDERLESS : SETTINGS_ID_BORDERLESS, l.borderless)) profile.borderless = true;
     else if (click(compact ? SETTINGS_ID_COMPACT_KEYBOARD : SETTINGS_ID_KEYBOARD, l.keyboard)) profile.gamepad = false;
-    else if (click(compact ? SETTINGS_ID_COMPACT_GAMEPAD : SETTINGS_ID_GAMEPAD, l.gamepad)) {
-        // The pad drives the menus from now on: the focus ring shows, the pointer goes.
-        profile.gamepad = true;
-        menu.keyboardMode = true;
+    else if (int pad = compact ? SETTINGS_ID_COMPACT_GAMEPAD : SETTINGS_ID_GAMEPAD; MenuButton(menu, pad, l.gamepad)) {
+        if (!io.padConnected) {
+            // Nothing could drive the menus: the pointer would be hidden and the keys ignored.
+            MenuRefuse(menu, pad);
+        } else {
+            // The pad drives the menus from now on: the focus ring shows, the pointer goes.
+            MenuRaiseCue(menu, MENU_CUE_ACCEPT);
+            profile.gamepad = true;
+            menu.keyboardMode = true;
+        }
     }
-    if (compact) return SETTINGS_EVENT_NONE;
+    if (compact) return MenuButton(menu, MENU_ID_BACK, SETTINGS_COMPACT_BACK_RECT) ? SETTINGS_EVENT_BACK : SETTINGS_EVENT_NONE;
 
     for (int k = 0; k < 3; k++)
         if (click(SETTINGS_ID_PRESET + k, SettingsPresetRect(k))) ProfileApplyGraphicsPreset(profile, k);

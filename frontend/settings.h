@@ -67,6 +67,9 @@ constexpr SettingsLayout SETTINGS_COMPACT = {
 };
 constexpr Rectangle SETTINGS_QUALITY_TRACK = {550.0f, 316.0f, 510.0f, 12.0f};
 constexpr Rectangle SETTINGS_ERASE_RECT = {80.0f, 650.0f, 383.0f, 44.0f};
+// The compact panel over the frozen game, and its way back to the pause under the device row.
+constexpr Rectangle SETTINGS_COMPACT_PANEL = {260.0f, 151.0f, 760.0f, 443.0f};
+constexpr Rectangle SETTINGS_COMPACT_BACK_RECT = {514.0f, 528.0f, 252.0f, 44.0f};
 
 // A preset button (0..2) and a switch button (row 0..3, option), on the full form.
 Rectangle SettingsPresetRect(int preset);
@@ -90,7 +93,8 @@ int SettingsFocusItems(const MenuState &menu, MenuFocusItem *list, int count, in
 // The hover id under a canvas point, 0 for none.
 int SettingsControlAt(const MenuState &menu, Vector2 canvasPoint);
 // One frame of the form from menu.io: slider capture, drag and release, the mute boxes and the
-// buttons, with their cues. The profile changes at once.
+// buttons, with their cues. The profile changes at once. "Геймпад" with no gamepad plugged in is
+// refused (the denial cue and the button's notice) and the device stays the keyboard.
 int SettingsUpdate(MenuState &menu, Profile &profile);
 // A key step (stepX -1/+1) or accept on a focused slider: the quality by 5 within 50..100, a
 // volume by 0.05 within 0..1 switching its channel on (tick cue), accept toggling the channel

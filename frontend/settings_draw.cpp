@@ -31,6 +31,24 @@ static void Button(const MenuState &menu, const MenuCanvas &c, Rectangle r, cons
     MenuButtonDraw(c, r, label, size, seed, primary, Hovered(menu, c, r), true);
 }
 
+// "Геймпад", or for a while after it was refused for want of a gamepad, the button shaking off the
+// refusal and saying why.
+static void PadChoice(const MenuState &menu, const MenuCanvas &c, Rectangle r, int id, int seed, bool primary)
+{
+    float sign = MenuRefusalSign(menu, id);
+    if (sign <= 0.0f) {
+        Button(menu, c, r, "Геймпад", 23.0f, seed, primary);
+        return;
+    }
+    Rectangle shaken = {r.x + MenuRefusalShake(menu, id), r.y, r.width, r.height};
+    MenuButtonDraw(c, shaken, "", 23.0f, seed, primary, Hovered(menu, c, r), true);
+    MenuPanelDraw(c, shaken, BLANK, Fade({226, 96, 74, 255}, sign), seed, 4.0f);
+    const char *notice = "Геймпад не подключён";
+    float width = MenuTextWidth(notice, 23.0f);
+    float size = width > r.width - 20.0f ? 23.0f * (r.width - 20.0f) / width : 23.0f;
+    MenuTextCentred(c, notice, shaken, size, ColorLerp(INK, {255, 176, 150, 255}, sign));
+}
+
 static void RoundedBar(const MenuCanvas &c, Rectangle r, Color colour)
 {
     if (!(r.width > 0.0f)) return;
@@ -125,7 +143,7 @@ void SettingsDrawFull(const MenuState &menu, const Profile &profile)
     Button(menu, c, l.borderless, "На весь экран", 23.0f, 737 + 97, profile.borderless);
     MenuTextDraw(c, "Управление", {108.0f, 600.0f}, 25.0f, INK);
     Button(menu, c, l.keyboard, "Клавиатура", 23.0f, 1870, !profile.gamepad);
-    Button(menu, c, l.gamepad, "Геймпад", 23.0f, 1870 + 53, profile.gamepad);
+    PadChoice(menu, c, l.gamepad, SETTINGS_ID_GAMEPAD, 1870 + 53, profile.gamepad);
 
     Button(menu, c, SETTINGS_ERASE_RECT, "Стереть прогресс", 25.0f, 93, false);
     Button(menu, c, MENU_BACK_RECT, "Назад", 29.0f, 774, false);
@@ -138,7 +156,7 @@ void SettingsDrawCompact(const MenuState &menu, const Profile &profile)
     MenuCanvas c = MenuWindowCanvas();
     const SettingsLayout &l = SETTINGS_COMPACT;
     DrawRectangle(0, 0, (int)std::ceil(c.width), (int)std::ceil(c.height), {12, 10, 9, 125});
-    MenuPanelDraw(c, {260.0f, 151.0f, 760.0f, 410.0f}, {46, 33, 25, 247}, {159, 115, 68, 255}, 1633, 5.0f);
+    MenuPanelDraw(c, SETTINGS_COMPACT_PANEL, {46, 33, 25, 247}, {159, 115, 68, 255}, 1633, 5.0f);
     MenuTextCentred(c, "Настройки", {288.0f, 173.0f, 704.0f, 52.0f}, 38.0f, INK);
 
     for (int r = 0; r < 2; r++) {
@@ -162,5 +180,6 @@ void SettingsDrawCompact(const MenuState &menu, const Profile &profile)
     Button(menu, c, l.borderless, "На весь экран", 23.0f, 854 + 39, profile.borderless);
     MenuTextDraw(c, "Управление", {292.0f, 473.0f}, 23.0f, INK);
     Button(menu, c, l.keyboard, "Клавиатура", 23.0f, 1870, !profile.gamepad);
-    Button(menu, c, l.gamepad, "Геймпад", 23.0f, 1870 + 53, profile.gamepad);
+    PadChoice(menu, c, l.gamepad, SETTINGS_ID_COMPACT_GAMEPAD, 1870 + 53, profile.gamepad);
+    Button(menu, c, SETTINGS_COMPACT_BACK_RECT, "Назад", 27.0f, 774, false);
 }

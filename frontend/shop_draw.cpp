@@ -133,7 +133,9 @@ static void Pictogram(int id, float a, float b, Color accent, float time)
 
 static bool Over(Vector2 p, Rectangle r) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
 
-static void Card(const ShopState *state, uint64_t wallet, int id, float time, Vector2 pointer)
+static constexpr Color REFUSAL = {226, 96, 74, 255};
+
+static void Card(const ShopState *state, uint64_t wallet, int id, float time, Vector2 pointer, const ShopRefusal &refusal)
 {
     const ShopUpgrade &u = SHOP_UPGRADES[id];
     Color accent = {u.accent[0], u.accent[1], u.accent[2], 255};
@@ -172,16 +174,24 @@ static void Card(const ShopState *state, uint64_t wallet, int id, float time, Ve
                  : affordable ? (hovered ? Color{196, 141, 71, 255} : Color{173, 118, 53, 255})
                               : Color{40, 34, 29, 255};
     Color outline = affordable ? Color{218, 164, 87, 255} : Color{89, 71, 49, 255};
+    float sign = refusal.card == id ? ClampSafe(refusal.sign, 0.0f, 1.0f) : 0.0f;
+    if (sign > 0.0f) {
+        buy.x += refusal.shake;
+        outline = ColorLerp(outline, REFUSAL, sign);
+    }
     MenuPanelDraw(canvas, buy, fill, outline, 140 + 51 * id, 2.0f);
     if (price == 0) {
         MenuTextCentred(canvas, "Максимум", buy, 18.0f, {158, 181, 130, 255});
+    } else if (sign > 0.0f && wallet < price) {
+        snprintf(text, sizeof(text), "Не хватает %llu", (unsigned long long)(price - wallet));
+        MenuTextCentred(canvas, text, buy, 18.0f, ColorLerp({158, 139, 115, 255}, {255, 176, 150, 255}, sign));
     } else {
         snprintf(text, sizeof(text), affordable ? "Купить за %llu" : "Нужно %llu", (unsigned long long)price);
         MenuTextCentred(canvas, text, buy, 18.0f, affordable ? Color{31, 24, 19, 255} : Color{158, 139, 115, 255});
     }
 }
 
-void ShopDraw(const ShopState *state, uint64_t wallet, float time, Vector2 pointer)
+void ShopDraw(const ShopState *state, uint64_t wallet, float time, Vector2 pointer, ShopRefusal refusal)
 {
     canvas = MenuWindowCanvas();
     MenuDrawBegin();
@@ -191,16 +201,20 @@ void ShopDraw(const ShopState *state, uint64_t wallet, float time, Vector2 point
     MenuTextDraw(canvas, "GLORVENT  /  ПОЛЕВАЯ МАСТЕРСКАЯ", {45.0f, 21.0f}, 17.0f, {185, 151, 104, 255});
     MenuTextDraw(canvas, "Магазин улучшений", {44.0f, 45.0f}, 43.0f, TITLE);
 
-    MenuPanelDraw(canvas, {994.0f, 43.0f, 242.0f, 63.0f}, {23, 20, 18, 255}, {132, 95, 52, 255}, 92, 3.0f);
+    // The wallet that could not pay flashes with the refusal.
+    float flash = refusal.card >= 0 ? ClampSafe(refusal.sign, 0.0f, 1.0f) : 0.0f;
+    MenuPanelDraw(canvas, {994.0f, 43.0f, 242.0f, 63.0f}, {23, 20, 18, 255}, ColorLerp({132, 95, 52, 255}, REFUSAL, flash),
+                  92, 3.0f);
     ShopDrawEyeCoin({1024.0f, 74.0f}, 14.0f);
     char text[32];
     snprintf(text, sizeof(text), "%llu", (unsigned long long)wallet);
     float width = MenuTextWidth(text, 29.0f);
-    MenuTextDraw(canvas, text, {1050.0f, 52.0f}, width > 172.0f ? 29.0f * 172.0f / width : 29.0f, {255, 208, 115, 255});
+    MenuTextDraw(canvas, text, {1050.0f, 52.0f}, width > 172.0f ? 29.0f * 172.0f / width : 29.0f,
+                 ColorLerp({255, 208, 115, 255}, {255, 132, 104, 255}, flash));
     MenuTextDraw(canvas, "глаз-монет", {1051.0f, 82.0f}, 15.0f, MUTED);
     Line(44.0f, 129.0f, 1236.0f, 129.0f, 1.0f, {99, 74, 51, 255});
 
-    for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) Card(state, wallet, id, time, pointer);
+    for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) Card(state, wallet, id, time, pointer, refusal);
 
     bool back = Over(pointer, SHOP_BACK_RECT);
     MenuPanelDraw(canvas, SHOP_BACK_RECT, back ? Color{114, 102, 79, 255} : Color{85, 76, 61, 255}, {176, 155, 119, 255}, 819, 3.0f);

@@ -68,11 +68,16 @@ static void DrawMarker(const BossMarker &m, float viewWidth, float viewHeight)
     DrawTextEx(hudFont, name, at, BOSS_NAME_SIZE, 0.0f, colour);
 }
 
-void CampaignDrawBosses(const MudPool &pool, const FollowCamera &camera, float viewWidth, float viewHeight, float time)
+void CampaignDrawBosses(const MudPool &pool, const FollowCamera &camera, float viewWidth, float viewHeight, float time,
+                        const Rectangle *keepClear)
 {
     // Room for every slot, kept once rather than on the stack of each frame.
     static BossHud hud;
     BossHudLayout(pool, camera, viewWidth, viewHeight, time, hud);
+    if (keepClear)
+        for (int i = 0; i < hud.barCount; i++)
+            hud.bars[i].frame = HudClearOf(hud.bars[i].frame, CampaignBarFootprintBelow(hud.bars[i].gatherer), *keepClear,
+                                           viewWidth, viewHeight);
     for (int i = 0; i < hud.barCount; i++) DrawBar(hud.bars[i]);
     for (int i = 0; i < hud.markerCount; i++) DrawMarker(hud.markers[i], viewWidth, viewHeight);
 }
@@ -92,10 +97,10 @@ void CampaignDrawRowWarning(const Campaign &campaign, const FollowCamera &camera
 }
 
 void CampaignHudDraw(const Campaign &campaign, const MudPool &pool, const FollowCamera &camera, float viewWidth,
-                     float viewHeight, float time)
+                     float viewHeight, float time, const Rectangle *keepClear)
 {
     if (campaign.phase == CAMPAIGN_VICTORY) return;
     CampaignDrawBanner(campaign, viewWidth);
-    CampaignDrawBosses(pool, camera, viewWidth, viewHeight, time);
+    CampaignDrawBosses(pool, camera, viewWidth, viewHeight, time, keepClear);
     CampaignDrawRowWarning(campaign, camera, viewWidth, viewHeight);
 }

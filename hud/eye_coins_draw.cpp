@@ -248,26 +248,14 @@ void EyeCoinsDraw(const EyeCoins &state, const FollowCamera &camera, int screenW
 
 // [SECTION] Counter
 
-void EyeCoinsDrawCounter(const EyeCoins &state, Vector2 anchor)
+void EyeCoinsDrawCounter(const EyeCoins &state, Vector2 icon, Vector2 textLeft)
 {
     char text[32];
     snprintf(text, sizeof(text), "%llu", (unsigned long long)state.levelIncome);
-    // Spacing shrinks with the size, so the text's width scales exactly.
-    float size = 21.0f, spacing = 1.0f;
-    Vector2 measured = MeasureTextEx(hudFont, text, size, spacing);
-    if (measured.x > 65.0f) {
-        float shrink = 65.0f / measured.x;
-        size *= shrink;
-        spacing *= shrink;
-        measured = MeasureTextEx(hudFont, text, size, spacing);
-    }
     float flash = ClampSafe(state.flash, 0.0f, 1.0f);
-    Vector2 icon = {anchor.x - (measured.x + 23.0f) * 0.5f + 6.0f, anchor.y};
     DrawCircleV(icon, flash * 3.0f + 8.0f, {255, 181, 36, (unsigned char)((flash * 0.25f + 0.15f) * 255.0f)});
-    DrawCircleV(icon, 5.7f, {127, 65, 12, 255});
-    DrawCircleV({icon.x, icon.y - 0.8f}, 4.6f, {255, 196, 61, 255});
-    DrawCircleV({icon.x - 1.0f, icon.y - 2.0f}, 1.9f, {255, 246, 174, 255});
-    Vector2 at = {icon.x + 14.0f, anchor.y - 2.0f - measured.y * 0.5f};
-    DrawTextEx(hudFont, text, {at.x + 1.0f, at.y + 1.0f}, size, spacing, {26, 21, 15, 230});
-    DrawTextEx(hudFont, text, at, size, spacing, {255, 224, 159, 195});
+    DrawCircleV(icon, 6.6f, {127, 65, 12, 255});
+    DrawCircleV({icon.x, icon.y - 0.9f}, 5.3f, {255, 196, 61, 255});
+    DrawCircleV({icon.x - 1.2f, icon.y - 2.3f}, 2.2f, {255, 246, 174, 255});
+    HudReadoutText(text, textLeft, {255, 222, 150, 255});
 }

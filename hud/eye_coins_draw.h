@@ -9,8 +9,9 @@
 // being pulled in, without depth writes, then every visible eye as an amber lens, depth-tested
 // and written. `screenWidth` x `screenHeight` is the target being drawn to.
 void EyeCoinsDraw(const EyeCoins &state, const FollowCamera &camera, int screenWidth, int screenHeight);
-// The counter of the level's income centred on `anchor`, in the letterbox's 2D space.
-void EyeCoinsDrawCounter(const EyeCoins &state, Vector2 anchor);
+// The counter of the level's income in the letterbox's 2D space: the coin icon (glowing at a
+// pickup) centred at `icon`, the income's text from `textLeft` (its left end at the row's middle).
+void EyeCoinsDrawCounter(const EyeCoins &state, Vector2 icon, Vector2 textLeft);
 // Releases the GL objects the drawing makes on first use; safe when none were made, and twice.
 void EyeCoinsDrawRelease();
 

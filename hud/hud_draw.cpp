@@ -6,11 +6,13 @@
 //   [SECTION] Key glyphs
 //   [SECTION] Binding cluster
 //   [SECTION] Hearts
-//   [SECTION] Level clock
+//   [SECTION] Coins and level clock
+//   [SECTION] Silhouette
 //   [SECTION] HUD
 #include "hud/hud_draw.h"
 #include "hud/eye_coins_draw.h"
 #include "raymath.h"
+#include "render/astronaut_view.h"
 
 #include "rlgl.h"
 
@@ -453,20 +455,91 @@ void HudDrawHearts(Vector2 cluster, const HudHearts &hearts, float time)
     }
 }
 
-// [SECTION] Level clock
+// [SECTION] Coins and level clock
 
-static void DrawLevelClock(const HudAnchor &a, const HudClock &clock)
+void HudReadoutText(const char *text, Vector2 leftMiddle, Color colour)
+{
+    // Spacing shrinks with the size, so a shrunk text keeps its proportions.
+    float size = HUD_READOUT_TEXT, spacing = 1.0f;
+    float width = MeasureTextEx(hudFont, text, size, spacing).x;
+    float fitted = HudReadoutTextSize(size, width);
+    spacing *= fitted / size;
+    size = fitted;
+    Vector2 at = {leftMiddle.x, leftMiddle.y - 0.5f * MeasureTextEx(hudFont, text, size, spacing).y};
+    // A dark rim all round: the digits hold their shape over light ground and dark alike.
+    Color rim = {14, 10, 6, 235};
+    for (int k = 0; k < 8; k++) {
+        float angle = (float)k * PI / 4.0f;
+        DrawTextEx(hudFont, text, {at.x + 1.3f * std::cos(angle), at.y + 1.3f * std::sin(angle)}, size, spacing, rim);
+    }
+    DrawTextEx(hudFont, text, at, size, spacing, colour);
+}
+
+// The plate under the rows shown: both, or the half of the one row there is.
+static void DrawReadoutPlate(const HudReadout &r, bool coins, bool clock)
+{
+    Rectangle plate = r.plate;
+    if (coins != clock) {
+        plate.height *= 0.5f;
+        if (clock) plate.y += plate.height;
+    }
+    DrawRectangleRounded(plate, 0.4f, 8, {16, 12, 9, 170});
+    DrawRectangleRoundedLinesEx(plate, 0.4f, 8, 1.0f, {255, 224, 159, 50});
+}
+
+static void DrawLevelClock(const HudReadout &r, const HudClock &clock)
 {
     char text[16];
     HudClockText(clock, text);
-    float width = MeasureTextEx(hudFont, text, 18.0f, 1.0f).x;
-    Vector2 q = HudClockIconCentre(a, width);
-    Color ink = {242, 226, 181, 170};
-    DrawRing(q, 5.0f, 6.0f, 0.0f, 360.0f, 24, ink);
-    DrawLineEx(q, {q.x, q.y - 3.5f}, 1.2f, ink);
-    DrawLineEx(q, {q.x + 2.8f, q.y + 1.4f}, 1.2f, ink);
-    DrawTextEx(hudFont, text, {q.x + 13.0f, q.y - 10.0f}, 18.0f, 1.0f, {20, 17, 12, 160});
-    DrawTextEx(hudFont, text, {q.x + 12.0f, q.y - 11.0f}, 18.0f, 1.0f, ink);
+    Color ink = {246, 236, 208, 255};
+    Vector2 q = r.clockIcon;
+    DrawRing(q, 5.6f, 7.0f, 0.0f, 360.0f, 24, ink);
+    DrawLineEx(q, {q.x, q.y - 4.2f}, 1.5f, ink);
+    DrawLineEx(q, {q.x + 3.2f, q.y + 1.6f}, 1.5f, ink);
+    HudReadoutText(text, r.clockText, ink);
+}
+
+// [SECTION] Silhouette
+
+// One pass of the figure: every limb a capsule `grow` pixels wider than the body's.
+static void SilhouettePass(const Vector2 *s, const Vector2 &pelvis, float m, float grow, Color colour)
+{
+    auto capsule = [&](Vector2 a, Vector2 b, float metres) {
+        float r = metres * m + grow;
+        DrawLineEx(a, b, 2.0f * r, colour);
+        DrawCircleV(a, r, colour);
+        DrawCircleV(b, r, colour);
+    };
+    const int LIMBS[4][3] = {
+        {PLAYER_JOINT_LEFT_HIP, PLAYER_JOINT_LEFT_KNEE, PLAYER_JOINT_LEFT_FOOT},
+        {PLAYER_JOINT_RIGHT_HIP, PLAYER_JOINT_RIGHT_KNEE, PLAYER_JOINT_RIGHT_FOOT},
+        {PLAYER_JOINT_LEFT_SHOULDER, PLAYER_JOINT_LEFT_ELBOW, PLAYER_JOINT_LEFT_HAND},
+        {PLAYER_JOINT_RIGHT_SHOULDER, PLAYER_JOINT_RIGHT_ELBOW, PLAYER_JOINT_RIGHT_HAND},
+    };
+    for (int k = 0; k < 4; k++) {
+        bool leg = k < 2;
+        capsule(s[LIMBS[k][0]], s[LIMBS[k][1]], leg ? 0.12f : 0.1f);
+        capsule(s[LIMBS[k][1]], s[LIMBS[k][2]], leg ? 0.11f : 0.085f);
+    }
+    const Vector2 &chest = s[PLAYER_JOINT_COUNT], &helmet = s[PLAYER_JOINT_COUNT + 1];
+    capsule(pelvis, chest, 0.25f);
+    capsule(s[PLAYER_JOINT_LEFT_SHOULDER], s[PLAYER_JOINT_RIGHT_SHOULDER], 0.13f);
+    DrawCircleV(helmet, 0.29f * m + grow, colour);
+}
+
+void HudDrawSilhouette(const Player &player, const FollowCamera &camera, float viewWidth, float viewHeight, float opacity)
+{
+    if (!(opacity > 0.0f) || !(camera.viewHeight > 0.0f)) return;
+    Vector3 points[ASTRONAUT_VIEW_POINTS];
+    AstronautViewPoints(player, points);
+    Vector2 s[ASTRONAUT_VIEW_POINTS];
+    for (int i = 0; i < ASTRONAUT_VIEW_POINTS; i++) s[i] = HudProject(camera, points[i], viewWidth, viewHeight);
+    Vector2 pelvis = Vector2Scale(Vector2Add(s[PLAYER_JOINT_LEFT_HIP], s[PLAYER_JOINT_RIGHT_HIP]), 0.5f);
+    float m = viewHeight / camera.viewHeight;
+    float a = opacity > 1.0f ? 1.0f : opacity;
+    // The rim first, the fill over it: one figure, whatever the limbs overlap.
+    SilhouettePass(s, pelvis, m, 2.0f, Faded({9, 27, 36, 255}, a));
+    SilhouettePass(s, pelvis, m, 0.0f, Faded({128, 228, 252, 255}, a));
 }
 
 // [SECTION] HUD
@@ -475,10 +548,14 @@ void HudDraw(const Player &player, const FollowCamera &camera, const Bindings &b
              const HudFrame &frame)
 {
     HudAnchor a = HudAnchorFor(camera, player.position, frame.viewWidth, frame.viewHeight);
+    // Under the cluster, so the keys stay on top of the figure.
+    HudDrawSilhouette(player, camera, frame.viewWidth, frame.viewHeight, frame.silhouette);
     HudBegin(frame.opacity);
     HudDrawBindings(a, bindings, frame);
     HudDrawHearts({a.cx - HUD_SIDE_OFFSET, a.cy - a.oy}, hearts, frame.time);
-    if (frame.coins) EyeCoinsDrawCounter(*frame.coins, {a.cx + HUD_SIDE_OFFSET, a.cy - a.oy - 12.0f});
-    if (frame.clock) DrawLevelClock(a, *frame.clock);
+    HudReadout readout = HudReadoutFor(a);
+    if (frame.coins || frame.clock) DrawReadoutPlate(readout, frame.coins != nullptr, frame.clock != nullptr);
+    if (frame.coins) EyeCoinsDrawCounter(*frame.coins, readout.coinIcon, readout.coinText);
+    if (frame.clock) DrawLevelClock(readout, *frame.clock);
     HudEnd();
 }

@@ -34,13 +34,22 @@ struct HudFrame {
     bool held[BINDINGS_KEY_COUNT];   // key or its pad button down while the window has focus
     const HudClock *clock;           // level clock; null without a campaign
     const EyeCoins *coins;           // the coin counter's wallet and flash; null: no counter
+    float silhouette;                // opacity 0..1 of the astronaut's silhouette, drawn where
+                                     // something hides the body (AstronautSilhouetteOpacity)
 };
 
-// The whole HUD of a game frame around the player's head: binding cluster, hearts, level clock.
+// The whole HUD of a game frame around the player's head: the silhouette of a hidden astronaut,
+// binding cluster, hearts, coins and level clock.
 void HudDraw(const Player &player, const FollowCamera &camera, const Bindings &bindings, const HudHearts &hearts,
              const HudFrame &frame);
 // The binding cluster alone at an anchor (the countdown ring, warning, digits, trails, slots).
 void HudDrawBindings(const HudAnchor &anchor, const Bindings &bindings, const HudFrame &frame);
 // The heart cluster centred at `cluster`.
 void HudDrawHearts(Vector2 cluster, const HudHearts &hearts, float time);
+// The astronaut's silhouette over whatever hides it, at `opacity`: a flat figure with a dark rim
+// from the posed body's points.
+void HudDrawSilhouette(const Player &player, const FollowCamera &camera, float viewWidth, float viewHeight, float opacity);
+// A readout row's text from its left end at the row's middle: the readout's size (shrunk to fit
+// its width), a dark rim all round, then the text in `colour`.
+void HudReadoutText(const char *text, Vector2 leftMiddle, Color colour);
 

@@ -184,7 +184,8 @@ static void CompleteFusion(MudPool &pool, int ia, int ib, float overshoot)
 
 void MudMergeStep(MudPool &pool, int ia, float dt)
 {
-    if (!MudPoolIndexValid(pool, ia)) return;
+    // A frozen or broken step must not rewind or poison the fusion clock.
+    if (!(dt > 0.0f) || !std::isfinite(dt) || !MudPoolIndexValid(pool, ia)) return;
     MudSlot &A = pool.slots[ia];
     int ib = A.partner;
     if (A.state != MUD_ABSORBING || !MudPoolIndexValid(pool, ib) || ib == ia || pool.slots[ib].state != MUD_ABSORBED) {

@@ -263,8 +263,9 @@ static float ArmTube(const MudShape &shape, int k, Vector3 p)
         if (!(std::fabs(df) > 1e-12f)) break;
         t = ClampSafe(t - f / df, 0.0f, 1.0f);
     }
-    float d = Vector3Distance(p, MudGaitLimbPoint(s, e, h, t)) - MudShapeArmTaper(t) * shape.armWidth;
-    return 0.6f * d;
+    // The true distance: the scene shader scales its copy down to march safely, but a query that
+    // decides whether a strike reached the clay must not see the arm from farther away than it is.
+    return Vector3Distance(p, MudGaitLimbPoint(s, e, h, t)) - MudShapeArmTaper(t) * shape.armWidth;
 }
 
 // The uncarved living field at p.
@@ -295,7 +296,7 @@ static float LivingField(const MudShape &shape, Vector3 p)
         float golem = MudShapeEllipsoid(ToBody(shape, p - shape.torsoCentre), shape.torsoRadii);
         for (int k = 0; k < 2; k++) {
             // An arm a blend width or more beyond the field so far cannot change it.
-            float reach = 0.6f * BoxDistance(p, shape.armLo[k], shape.armHi[k]);
+            float reach = BoxDistance(p, shape.armLo[k], shape.armHi[k]);
             if (reach >= golem + std::fmax(shape.armBlend, MUD_SHAPE_SMIN_MIN)) continue;
             golem = SmoothMin(golem, ArmTube(shape, k, p), shape.armBlend);
         }

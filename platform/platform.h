@@ -2,9 +2,10 @@
 // platform/windows/ and platform/linux/ each implement all of it; subsystems never use #ifdef.
 #pragma once
 
-#include <ctime>
-
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Embedded resources
@@ -68,6 +69,10 @@ bool PlatformShowStartupError(const char *text, bool developerMode);
 // Paths are UTF-8 text with '/' or '\\' (Windows) as separators. Windows converts them to
 // UTF-16 and rejects invalid UTF-8; Linux passes the bytes through. Every failure is a false
 // result plus one "PLATFORM:" log line (a missing file at INFO, anything else at WARNING).
+//
+// Nothing here ever waits on what a name turns out to be: a pipe, a device or a folder where a
+// file is expected is refused without being read, and a file is only ever written when this
+// call has just created it (never through a link, never into something already there).
 
 constexpr size_t PLATFORM_PATH_CAPACITY = 4096;   // bytes of a path, terminating NUL included
 
@@ -90,7 +95,7 @@ enum PlatformReadResult {
     PLATFORM_READ_OK,
     PLATFORM_READ_MISSING,     // nothing there (logged at INFO)
     PLATFORM_READ_TOO_LONG,    // the file holds more than the buffer; its first bytes are in it
-    PLATFORM_READ_ERROR,       // there may be a file, but it could not be read
+    PLATFORM_READ_ERROR,       // there is something, but it is not a regular file or could not be read
 };
 
 // The user's local application-data folder (LOCALAPPDATA) as UTF-8, without a trailing
@@ -99,28 +104,72 @@ enum PlatformReadResult {
 // persistence is then disabled.
 bool PlatformLocalAppDataDirectory(char *out, size_t capacity);
 // The folder a program keeps its per-user data in: LOCALAPPDATA on Windows; on Linux
-// LOCALAPPDATA when it is set, else $XDG_DATA_HOME when absolute, else $HOME/.local/share.
-// The XDG folders need not exist yet (the first save creates them). False, leaving `out`
-// empty, when there is none usable.
+// LOCALAPPDATA when it is set, else $XDG_DATA_HOME when set, else $HOME/.local/share. A variable
+// that is set but unusable (relative, too long) gives no folder rather than the next choice, so
+// progress never goes silently somewhere the player did not ask for. The XDG folders need not
+// exist yet (the profile's lock creates them). False, leaving `out` empty, when there is none.
 bool PlatformUserDataDirectory(char *out, size_t capacity);
 // True for a character that separates folders in a path on this system ('/', and '\\' on Windows).
 bool PlatformPathIsSeparator(char c);
-// What is at `path`.
+// What is at `path` (links followed).
 PlatformPathKind PlatformPathQuery(const char *path);
+// True when `path` itself is a regular file with no other name: not a link, a pipe, a device, a
+// folder, nor a file hard-linked elsewhere. Such a file can be removed without touching anything
+// but itself.
+bool PlatformFileIsPlain(const char *path);
 // Creates one directory and commits it to its parent folder; COMMITTED also when a directory
 // is already there (a file is a failure).
 PlatformChange PlatformDirectoryCreate(const char *path);
-// Creates or truncates `path`, writes all `size` bytes and commits them to the disk before
-// returning. On any failure the partly written file is removed.
+// Creates `path`, which must not exist yet (a file, a link or anything else there is a failure
+// and is left alone), writes all `size` bytes and commits them to the disk before returning. On
+// any later failure the partly written file is removed.
 bool PlatformFileWriteCommitted(const char *path, const void *data, size_t size);
-// Atomically replaces `to` (existing or not) by `from` and commits the rename to the disk.
-// A file held open by another program is retried for a short, bounded time (Windows).
+// Atomically replaces `to` (existing or not) by `from` and commits the rename to the disk. A
+// link at `to` is replaced itself, never followed. A file held open by another program is
+// retried for a short, bounded time (Windows).
 PlatformChange PlatformFileReplace(const char *from, const char *to);
-// Reads the whole file into `buffer`; false if it is missing, unreadable or longer than
-// `capacity` bytes. `*size` is the byte count on success and 0 otherwise.
+// Moves `from` to `to` only if nothing is at `to` yet, and commits the move to the disk.
+PlatformChange PlatformFileMove(const char *from, const char *to);
+// Reads the whole file into `buffer`; false if it is missing, not a regular file, unreadable or
+// longer than `capacity` bytes. `*size` is the byte count on success and 0 otherwise.
 bool PlatformFileRead(const char *path, void *buffer, size_t capacity, size_t *size);
 // Reads the whole file into `buffer` and says why not. `*size` is the byte count for OK,
 // `capacity` for TOO_LONG (the buffer holds the file's first bytes) and 0 otherwise.
 PlatformReadResult PlatformFileReadChecked(const char *path, void *buffer, size_t capacity, size_t *size);
+// Opens a regular file for binary reading with the C library; null (one log line) when it is
+// missing, not a regular file or cannot be opened. The caller fcloses it.
+FILE *PlatformFileOpenRead(const char *path);
 // Removes a file and commits the removal; COMMITTED also when it is already gone.
 PlatformChange PlatformFileRemove(const char *path);
+
+// The entries of one folder, one name at a time ("." and ".." left out).
+struct PlatformFolderScan {
+    void *handle;   // the system's listing; null when closed
+    bool pending;   // Windows: the first entry was read by the open call and not yet handed out
+};
+// Starts listing `folder`; false (one log line) when it cannot be listed.
+bool PlatformFolderOpen(PlatformFolderScan &scan, const char *folder);
+// The next entry's name in `name`; false at the end (or for a name longer than `capacity`, which
+// is skipped). Closed scans have no entries.
+bool PlatformFolderNext(PlatformFolderScan &scan, char *name, size_t capacity);
+void PlatformFolderClose(PlatformFolderScan &scan);
+
+// An advisory lock on one file, held until released or until the process ends (also by a
+// crash): one process at a time may hold it.
+struct PlatformLock {
+    intptr_t handle;   // the open lock file (a descriptor or a HANDLE); meaningful while held
+    bool held;
+};
+enum PlatformLockResult {
+    PLATFORM_LOCK_HELD,     // this process holds it now
+    PLATFORM_LOCK_BUSY,     // another process holds it
+    PLATFORM_LOCK_FAILED,   // the lock file cannot be created or opened (or is not a plain file)
+};
+// Opens or creates the lock file at `path` (never through a link) and takes its lock without
+// waiting. A lock already held by `lock` is released first.
+PlatformLockResult PlatformLockAcquire(PlatformLock &lock, const char *path);
+// Lets the lock go; safe on a lock that is not held. The lock file stays.
+void PlatformLockRelease(PlatformLock &lock);
+
+// This process's id: a name built on it is used by no other running process.
+uint32_t PlatformProcessId();

@@ -1,14 +1,15 @@
 // Fault injection for the file-system layer, for tests only: every file-system call of
-// platform.h (query, folder creation, write, replace, read, removal) counts as one operation,
-// and a plan can make operation k fail, leave its change uncommitted, or stop the program
-// right after it. Both systems' layers include this header; with no plan armed each call
-// costs one comparison.
+// platform.h (query, folder creation, write, replace or move, read, removal, lock, listing)
+// counts as one operation, and a plan can make operation k fail, leave its change uncommitted,
+// or stop the program right after it. Both systems' layers include this header; with no plan
+// armed each call costs one comparison.
 #pragma once
 
 enum PlatformFaultKind {
     PLATFORM_FAULT_NONE,
     PLATFORM_FAULT_FAIL,          // operation k does nothing and reports failure (with its log line)
-    PLATFORM_FAULT_UNCOMMITTED,   // operation k happens but its folder commit fails (create, replace, remove)
+    PLATFORM_FAULT_UNCOMMITTED,   // operation k happens but its folder commit fails (create,
+                                  // replace, move, remove)
     PLATFORM_FAULT_STOP,          // operation k happens, then `stop` runs; if it returns, every
                                   // later operation fails silently with no effect, as after a crash
 };
@@ -21,7 +22,19 @@ enum PlatformFaultOperation {
     PLATFORM_OP_REPLACE,
     PLATFORM_OP_READ,
     PLATFORM_OP_REMOVE,
+    PLATFORM_OP_MOVE,     // a move that never replaces
+    PLATFORM_OP_LOCK,
+    PLATFORM_OP_LIST,     // opening a folder's listing
 };
+
+constexpr int PLATFORM_FAULT_OPERATION_KINDS = 9;
+// The kinds' names, as the layers' injected-fault lines and the tests' messages say them.
+inline const char *PlatformFaultOperationName(PlatformFaultOperation kind)
+{
+    static const char *const NAMES[PLATFORM_FAULT_OPERATION_KINDS] = {
+        "query", "create folder", "write", "replace", "read", "remove", "move", "lock", "list"};
+    return kind >= 0 && kind < PLATFORM_FAULT_OPERATION_KINDS ? NAMES[kind] : "?";
+}
 
 constexpr int PLATFORM_FAULT_TRACE = 64;   // operations whose kind is remembered after arming
 

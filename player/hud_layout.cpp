@@ -6,7 +6,8 @@
 //   [SECTION] Countdown and warning
 //   [SECTION] Exchange trails
 //   [SECTION] Hearts
-//   [SECTION] Level clock
+//   [SECTION] Coins and level clock
+//   [SECTION] Boss bars
 #include "player/hud_layout.h"
 
 #include "common/maths.h"
@@ -312,7 +313,7 @@ Color HudHeartShade(Vector2 unit, float band, float shatter, float glint)
     return HudMix(c, {255, 228, 219, 255}, 0.24f * Clamp01(glint) * (1.0f - Clamp01(shatter)));
 }
 
-// [SECTION] Level clock
+// [SECTION] Coins and level clock
 
 void HudClockText(const HudClock &clock, char out[16])
 {
@@ -325,7 +326,65 @@ void HudClockText(const HudClock &clock, char out[16])
     snprintf(out, 16, "%02d:%02d", seconds / 60, seconds % 60);
 }
 
-Vector2 HudClockIconCentre(const HudAnchor &a, float textWidth)
+HudReadout HudReadoutFor(const HudAnchor &a)
 {
-    return {a.cx + HUD_SIDE_OFFSET - (textWidth + 18.0f) * 0.5f + 5.0f, a.cy - a.oy + 15.0f};
+    HudReadout r{};
+    float left = a.cx + HUD_READOUT_LEFT, middle = a.cy - a.oy;
+    r.plate = {left, middle - 25.0f, HUD_READOUT_WIDTH, HUD_READOUT_HEIGHT};
+    r.coinIcon = {left + 11.0f, middle - 12.0f};
+    r.coinText = {left + HUD_READOUT_TEXT_LEFT, middle - 12.0f};
+    r.clockIcon = {left + 11.0f, middle + 13.0f};
+    r.clockText = {left + HUD_READOUT_TEXT_LEFT, middle + 13.0f};
+    return r;
+}
+
+float HudReadoutTextSize(float size, float width)
+{
+    if (!(width > HUD_READOUT_TEXT_WIDTH) || !std::isfinite(width)) return size;
+    return size * HUD_READOUT_TEXT_WIDTH / width;
+}
+
+// [SECTION] Boss bars
+
+static bool Overlap(Rectangle a, Rectangle b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+Rectangle HudTopBand(const HudAnchor &a)
+{
+    // The widest heart row holds four hearts 20 px apart; a heart reaches about 10 px from its centre.
+    float heartsLeft = a.cx - HUD_SIDE_OFFSET - 1.5f * HUD_HEART_SPACING - 10.0f;
+    float top = a.cy - a.oy - HUD_HEART_SPACING - 10.0f, bottom = a.cy - a.oy + HUD_HEART_SPACING + 10.0f;
+    Rectangle plate = HudReadoutFor(a).plate;
+    float right = plate.x + plate.width;
+    top = std::fmin(top, std::fmin(plate.y, a.cy - a.oy - 29.0f));   // the up arrow's tip
+    bottom = std::fmax(bottom, plate.y + plate.height);
+    return {heartsLeft, top, right - heartsLeft, bottom - top};
+}
+
+Rectangle HudClearOf(Rectangle frame, float below, Rectangle keep, float viewWidth, float viewHeight)
+{
+    const float m = HUD_BAR_CLEARANCE;
+    Rectangle grown = {keep.x - m, keep.y - m, keep.width + 2.0f * m, keep.height + 2.0f * m};
+    Rectangle foot = {frame.x, frame.y, frame.width, frame.height + std::fmax(0.0f, below)};
+    if (!Overlap(foot, grown)) return frame;
+    // Below the band lie the arrows and the ability slots: that way only when no other is open.
+    Vector2 moves[4] = {
+        {0.0f, grown.y - foot.height - foot.y},                // above
+        {grown.x - foot.width - foot.x, 0.0f},                 // left of it
+        {grown.x + grown.width - foot.x, 0.0f},                // right of it
+        {0.0f, grown.y + grown.height - foot.y},               // below
+    };
+    int best = -1;
+    float bestLength = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        float x = foot.x + moves[i].x, y = foot.y + moves[i].y;
+        if (x < 0.0f || y < 0.0f || x + foot.width > viewWidth || y + foot.height > viewHeight) continue;
+        if (i == 3 && best >= 0) break;
+        float length = std::fabs(moves[i].x) + std::fabs(moves[i].y);
+        if (best < 0 || length < bestLength) best = i, bestLength = length;
+    }
+    if (best < 0) return frame;
+    return {frame.x + moves[best].x, frame.y + moves[best].y, frame.width, frame.height};
 }

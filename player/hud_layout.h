@@ -22,6 +22,15 @@ constexpr int HUD_CRACK_POINTS = 5;            // longest crack polyline
 constexpr int HUD_TRAIL_SEGMENTS = 32;
 constexpr float HUD_TRAIL_TAIL = 0.28f;        // trail lit this far behind its head (0..1 of the way)
 constexpr float HUD_TRAIL_LEAD = 0.035f;       // and this far ahead
+// The readout right of the up arrow: the level's coins over the level clock, on a dark plate so
+// both read at a glance over bright dry mud, clouds and dark wet clay alike.
+constexpr float HUD_READOUT_LEFT = 38.0f;      // pixels from the head's x to the plate (the arrow reaches 31)
+constexpr float HUD_READOUT_WIDTH = 84.0f;     // kept inside the countdown ring at every zoom
+constexpr float HUD_READOUT_HEIGHT = 50.0f;
+constexpr float HUD_READOUT_TEXT = 22.0f;      // text size of both rows
+constexpr float HUD_READOUT_TEXT_LEFT = 22.0f; // pixels from the plate's left edge to the text
+constexpr float HUD_READOUT_TEXT_WIDTH = 57.0f;// a longer text shrinks to this width
+constexpr float HUD_BAR_CLEARANCE = 4.0f;      // pixels a boss bar keeps from the top of the cluster
 
 // Screen frame of the cluster: head position and the offsets every element is placed by.
 struct HudAnchor {
@@ -37,6 +46,15 @@ struct HudHearts {
     float shownLoss;                 // quarters shown as lost, eased towards the real loss
     float hitFlash;                  // 1 at a blow, falling to 0
     float healFlash;                 // 1 at a heal, falling to 0
+};
+
+// Where the coin and clock rows go.
+struct HudReadout {
+    Rectangle plate;     // the dark backing of both rows
+    Vector2 coinIcon;    // centre of the coin icon
+    Vector2 coinText;    // left end of the income's text, at the row's middle
+    Vector2 clockIcon;   // centre of the clock icon
+    Vector2 clockText;   // left end of the clock's text, at the row's middle
 };
 
 // One heart's look at a moment.
@@ -146,12 +164,26 @@ float HudCrackLength(int crack, float lost);
 // Body colour at `unit` (heart units) on band fraction `band` (0 centre .. 1 rim).
 Color HudHeartShade(Vector2 unit, float band, float shatter, float glint);
 
-// [SECTION] Level clock
+// [SECTION] Coins and level clock
 
 // "%02d:%02d" of the remaining time in whole seconds rounded up, "БОСС" or "00:00".
 void HudClockText(const HudClock &clock, char out[16]);
-// Centre of the clock icon for a text of `textWidth` pixels.
-Vector2 HudClockIconCentre(const HudAnchor &anchor, float textWidth);
+// The readout's plate and rows: right of the up arrow, level with the hearts on the left, the
+// coin row where the counter always was (12 px above the arrow's centre), the clock under it.
+HudReadout HudReadoutFor(const HudAnchor &anchor);
+// Text size that fits `width` pixels (measured at `size`) into HUD_READOUT_TEXT_WIDTH.
+float HudReadoutTextSize(float size, float width);
+
+// [SECTION] Boss bars
+
+// The top of the cluster a boss's health bar must never cover: the hearts, the up arrow and the
+// readout, as one rectangle.
+Rectangle HudTopBand(const HudAnchor &anchor);
+// A boss bar's frame, moved if its footprint (the frame and `below` pixels of pips under it)
+// would cover `keep`: straight above it or beside it, whichever is the shortest move that stays
+// in the view of width x height, below it only when none of those fits; unchanged when it covers
+// nothing.
+Rectangle HudClearOf(Rectangle frame, float below, Rectangle keep, float viewWidth, float viewHeight);
 
 // [SECTION] Helpers
 

@@ -40,12 +40,9 @@ void PlayerSetSpeedLevel(Player &player, int level)
 void PlayerStep(Player &player, Vector3 direction, float dt, float time, const Ship *hull)
 {
     Player &p = player;
-    // Frozen frames (pause, lost focus, death) must leave the run exactly as it was.
-    if (!(dt > 0.0f) || !std::isfinite(dt) || !IsFinite(direction)) {
-        p.position.y = TerrainHeight(p.position.x, p.position.z);
-        PlayerPose(p, 0.0f, time);
-        return;
-    }
+    // Frozen frames (pause, lost focus, death) must leave the run exactly as it was, even when the
+    // ground under the boots was pressed in the frame before.
+    if (!(dt > 0.0f) || !std::isfinite(dt) || !IsFinite(direction)) return;
 
     float speed = PLAYER_BASE_SPEED * PlayerSpeedFactor(p);
     float ease = EaseFactor(PLAYER_VELOCITY_RATE, dt);

@@ -138,6 +138,15 @@ float ShipBodyRadius(float y)
     return std::fmax(0.0f, r);
 }
 
+bool ShipBodyContains(Vector3 q)
+{
+    if (!IsFinite(q) || q.y < BODY_BOTTOM || q.y > BODY_TOP) return false;
+    float r = ShipBodyRadius(q.y);
+    if (!(r > 0.0f)) return false;
+    float x = q.x / r, z = q.z / (BODY_DEPTH * r);
+    return x * x + z * z <= 1.0f;
+}
+
 static float BodySlope(float y) { return (ShipBodyRadius(y + 0.002f) - ShipBodyRadius(y - 0.002f)) / 0.004f; }
 
 // The body's front (+z) surface at (x, y).

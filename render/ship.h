@@ -88,6 +88,8 @@ struct ShipRenderer {
 
 // Body radius of the hull's lathe at height y (Hermite profile; 0.6 below the base ring, 0 above the top).
 float ShipBodyRadius(float y);
+// A point relative to the hull's origin (base + altitude) lies inside the lathed body.
+bool ShipBodyContains(Vector3 local);
 // Appends the procedural hull; false if it would exceed the buffer (overflow set).
 bool ShipBuildHull(ShipMeshBuffer &out);
 // Appends the hexagonal crystal (24 triangles, material 7) centred at its origin.

@@ -4,9 +4,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# libebur128-dev: the loudness measurement of --report-audio and its tests (loaded at run time,
+# never linked into the game).
 packages=(build-essential cmake pkg-config libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
           libxi-dev libxext-dev libgl-dev libopengl-dev
-          xvfb xauth libgl1-mesa-dri libglx-mesa0)
+          xvfb xauth libgl1-mesa-dri libglx-mesa0
+          libebur128-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(glslang-tools libgtest-dev libgmock-dev libbenchmark-dev)
 fi

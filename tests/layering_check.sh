@@ -4,8 +4,13 @@
 #   (_draw, _gpu, _window); their drawing halves live in render/, hud/ or frontend/;
 # - a file of world/, mud/, player/, campaign/, audio/ or frontend/ that is not a window or GL
 #   file never includes rlgl.h, glad.h, a render/, hud/ or app/ header;
+# - app/ never includes a dev/ header but in app/main.cpp, the executable's entry: developer runs
+#   take part in the loop only through the application's hooks;
 # - no file that goes into the simulation library (every .cpp without such a suffix, in any
-#   folder) names a GL, drawing or window function.
+#   folder) names a GL, drawing or window function;
+# - the game never includes the developer modes: no file of common/, world/, mud/, player/,
+#   campaign/, render/, hud/, audio/ or frontend/ includes a dev/ header (the dev library links
+#   the game, never the reverse).
 # Prints one line per offence and exits 1 if there is any.
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -29,6 +34,23 @@ for dir in world mud player campaign audio frontend; do
     while IFS= read -r line; do
       report "$file includes ${line#*#include }"
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((rlgl|external/glad|glad)\.h|(render|hud|app)/[^">]*)[">]' "$file")
+  done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
+done
+
+if [ -d app ]; then
+  while IFS= read -r file; do
+    [ "$file" = app/main.cpp ] && continue
+    while IFS= read -r line; do
+      report "$file includes ${line#*#include } (only the entry may)"
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]dev/[^">]*[">]' "$file")
+  done < <(find app -name '*.cpp' -o -name '*.h' | sort)
+fi
+for dir in common world mud player campaign render hud audio frontend; do
+  [ -d "$dir" ] || continue
+  while IFS= read -r file; do
+    while IFS= read -r line; do
+      report "$file includes ${line#*#include } from the developer modes"
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]dev/[^">]*[">]' "$file")
   done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
 done
 

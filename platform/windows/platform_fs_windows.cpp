@@ -5,7 +5,11 @@
 #include "platform/platform.h"
 #include "platform/platform_fault.h"
 
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 // raylib's logger. raylib.h cannot be included beside <windows.h> (CloseWindow, Rectangle,
 // LoadImage clash), so the two levels used here are spelled out with raylib's values.
@@ -72,11 +76,11 @@ static bool IsNotFound(DWORD error)
 // without running. `uncommitted` makes a folder change report its commit as failed.
 static bool FaultRefused(PlatformFaultOperation kind, const char *path, bool *uncommitted)
 {
-    static const char *const NAMES[] = {"query", "create folder", "write", "replace", "read", "remove"};
     PlatformFaultVerdict verdict = PlatformFaultBegin(kind);
     if (uncommitted) *uncommitted = verdict == PLATFORM_FAULT_RUN_UNCOMMITTED;
     if (verdict == PLATFORM_FAULT_REFUSE)
-        TraceLog(LOG_WARNING, "PLATFORM: cannot %s %s: injected fault", NAMES[kind], path ? path : "(no path)");
+        TraceLog(LOG_WARNING, "PLATFORM: cannot %s %s: injected fault", PlatformFaultOperationName(kind),
+                 path ? path : "(no path)");
     return verdict == PLATFORM_FAULT_REFUSE || verdict == PLATFORM_FAULT_REFUSE_SILENT;
 }
 
@@ -164,6 +168,36 @@ PlatformPathKind PlatformPathQuery(const char *path)
     return kind;
 }
 
+// An open handle names a regular file: on the disk (not a pipe or a console), not a folder and,
+// when opened without following reparse points, not a link or junction itself.
+static bool HandleIsRegular(HANDLE file, DWORD *links)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return false;
+    if (links) *links = info.nNumberOfLinks;
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+bool PlatformFileIsPlain(const char *path)
+{
+    if (FaultRefused(PLATFORM_OP_QUERY, path, nullptr)) return false;
+    bool plain = false;
+    WidePath wide;
+    if (ToWide(path, wide, "query")) {
+        // The link itself, not what it points at; attributes only, so nothing else is disturbed.
+        HANDLE file = CreateFileW(wide.text, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD links = 0;
+            plain = HandleIsRegular(file, &links) && links == 1;
+            CloseHandle(file);
+        }
+    }
+    PlatformFaultEnd();
+    return plain;
+}
+
 static PlatformChange DirectoryCreate(const char *path, bool uncommitted)
 {
     WidePath wide;
@@ -196,7 +230,10 @@ static bool WriteCommitted(const char *path, const void *data, size_t size)
     if (!ToWide(path, wide, "write") || (!data && size > 0)) return false;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 1;; attempt++) {
-        file = CreateFileW(wide.text, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Only a file made here and now: whatever already has the name (a link or junction
+        // planted to aim the write elsewhere, a file another process writes) is left alone.
+        file = CreateFileW(wide.text, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE) break;
         DWORD error = GetLastError();
         if (!IsDirectory(wide.text) && WaitToRetry(error, attempt)) continue;
@@ -267,21 +304,61 @@ PlatformChange PlatformFileReplace(const char *from, const char *to)
     return result;
 }
 
+static PlatformChange Move(const char *from, const char *to, bool uncommitted)
+{
+    WidePath wideFrom, wideTo;
+    if (!ToWide(from, wideFrom, "move") || !ToWide(to, wideTo, "move")) return PLATFORM_CHANGE_FAILED;
+    for (int attempt = 1;; attempt++) {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
+        if (MoveFileExW(wideFrom.text, wideTo.text, MOVEFILE_WRITE_THROUGH)) break;
+        DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS && WaitToRetry(error, attempt)) continue;
+        TraceLog(LOG_WARNING, "PLATFORM: cannot move %s to %s: error %lu", from, to, (unsigned long)error);
+        return PLATFORM_CHANGE_FAILED;
+    }
+    if (!uncommitted) return PLATFORM_CHANGE_COMMITTED;
+    TraceLog(LOG_WARNING, "PLATFORM: cannot commit the move to %s: injected fault", to);
+    return PLATFORM_CHANGE_UNCOMMITTED;
+}
+
+PlatformChange PlatformFileMove(const char *from, const char *to)
+{
+    bool uncommitted = false;
+    if (FaultRefused(PLATFORM_OP_MOVE, to, &uncommitted)) return PLATFORM_CHANGE_FAILED;
+    PlatformChange result = Move(from, to, uncommitted);
+    PlatformFaultEnd();
+    return result;
+}
+
+// Opens a regular file for reading, waiting out a short hold by another program; a pipe, a
+// device or a folder is refused. INVALID_HANDLE_VALUE when missing (`*missing` set) or refused,
+// with one log line.
+static HANDLE OpenRegular(const wchar_t *wide, const char *path, bool *missing)
+{
+    *missing = false;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 1;; attempt++) {
+        file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) break;
+        DWORD error = GetLastError();
+        if (!IsDirectory(wide) && WaitToRetry(error, attempt)) continue;
+        *missing = IsNotFound(error);
+        TraceLog(*missing ? LOG_INFO : LOG_WARNING, "PLATFORM: cannot open %s: error %lu", path, (unsigned long)error);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (HandleIsRegular(file, nullptr)) return file;
+    CloseHandle(file);
+    TraceLog(LOG_WARNING, "PLATFORM: %s is not a regular file; left alone", path);
+    return INVALID_HANDLE_VALUE;
+}
+
 static PlatformReadResult ReadChecked(const char *path, void *buffer, size_t capacity, size_t *size)
 {
     WidePath wide;
     if (!ToWide(path, wide, "read") || (!buffer && capacity > 0)) return PLATFORM_READ_ERROR;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 1;; attempt++) {
-        file = CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-        if (file != INVALID_HANDLE_VALUE) break;
-        DWORD error = GetLastError();
-        if (!IsDirectory(wide.text) && WaitToRetry(error, attempt)) continue;
-        bool missing = IsNotFound(error);
-        TraceLog(missing ? LOG_INFO : LOG_WARNING, "PLATFORM: cannot open %s: error %lu", path, (unsigned long)error);
-        return missing ? PLATFORM_READ_MISSING : PLATFORM_READ_ERROR;
-    }
+    bool missing = false;
+    HANDLE file = OpenRegular(wide.text, path, &missing);
+    if (file == INVALID_HANDLE_VALUE) return missing ? PLATFORM_READ_MISSING : PLATFORM_READ_ERROR;
     char *bytes = (char *)buffer;
     size_t done = 0;
     const char *failed = nullptr;
@@ -340,6 +417,24 @@ bool PlatformFileRead(const char *path, void *buffer, size_t capacity, size_t *s
     return ok;
 }
 
+FILE *PlatformFileOpenRead(const char *path)
+{
+    if (FaultRefused(PLATFORM_OP_READ, path, nullptr)) return nullptr;
+    FILE *stream = nullptr;
+    WidePath wide;
+    bool missing = false;
+    HANDLE file = ToWide(path, wide, "read") ? OpenRegular(wide.text, path, &missing) : INVALID_HANDLE_VALUE;
+    if (file != INVALID_HANDLE_VALUE) {
+        // The C library takes the handle over; closing the stream closes it.
+        int fd = _open_osfhandle((intptr_t)file, _O_RDONLY | _O_BINARY);
+        if (fd < 0) CloseHandle(file);
+        else if (!(stream = _fdopen(fd, "rb"))) _close(fd);
+        if (!stream) TraceLog(LOG_WARNING, "PLATFORM: cannot read %s", path);
+    }
+    PlatformFaultEnd();
+    return stream;
+}
+
 static PlatformChange Remove(const char *path, bool uncommitted)
 {
     WidePath wide;
@@ -366,3 +461,114 @@ PlatformChange PlatformFileRemove(const char *path)
     PlatformFaultEnd();
     return result;
 }
+
+// [SECTION] Folder listing
+
+// The search handle and the entry it has already read.
+struct FolderListing {
+    HANDLE find;
+    WIN32_FIND_DATAW entry;
+};
+
+bool PlatformFolderOpen(PlatformFolderScan &scan, const char *folder)
+{
+    scan = {};
+    if (FaultRefused(PLATFORM_OP_LIST, folder, nullptr)) return false;
+    WidePath wide;
+    FolderListing *listing = nullptr;
+    if (ToWide(folder, wide, "list")) {
+        size_t length = wcslen(wide.text);
+        if (length + 2 < PLATFORM_PATH_CAPACITY) {
+            if (length > 0 && !IsSeparator(wide.text[length - 1])) wide.text[length++] = L'\\';
+            wide.text[length++] = L'*';
+            wide.text[length] = L'\0';
+            listing = new (std::nothrow) FolderListing();
+        }
+    }
+    if (listing) {
+        listing->find = FindFirstFileW(wide.text, &listing->entry);
+        if (listing->find == INVALID_HANDLE_VALUE) {
+            TraceLog(LOG_WARNING, "PLATFORM: cannot list %s: error %lu", folder, (unsigned long)GetLastError());
+            delete listing;
+            listing = nullptr;
+        }
+    }
+    scan.handle = listing;
+    scan.pending = listing != nullptr;
+    PlatformFaultEnd();
+    return listing != nullptr;
+}
+
+bool PlatformFolderNext(PlatformFolderScan &scan, char *name, size_t capacity)
+{
+    FolderListing *listing = (FolderListing *)scan.handle;
+    if (!listing || !name || capacity == 0) return false;
+    while (true) {
+        if (!scan.pending && !FindNextFileW(listing->find, &listing->entry)) return false;
+        scan.pending = false;
+        const wchar_t *n = listing->entry.cFileName;
+        if (wcscmp(n, L".") == 0 || wcscmp(n, L"..") == 0) continue;
+        int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, n, -1, name, (int)capacity, nullptr, nullptr);
+        if (bytes > 0) return true;
+    }
+}
+
+void PlatformFolderClose(PlatformFolderScan &scan)
+{
+    FolderListing *listing = (FolderListing *)scan.handle;
+    if (listing) {
+        FindClose(listing->find);
+        delete listing;
+    }
+    scan = {};
+}
+
+// [SECTION] Lock
+
+PlatformLockResult PlatformLockAcquire(PlatformLock &lock, const char *path)
+{
+    PlatformLockRelease(lock);
+    if (FaultRefused(PLATFORM_OP_LOCK, path, nullptr)) return PLATFORM_LOCK_FAILED;
+    PlatformLockResult result = PLATFORM_LOCK_FAILED;
+    WidePath wide;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (ToWide(path, wide, "lock")) {
+        // Shared opening: the byte-range lock, not the sharing mode, says who holds the folder,
+        // so a scanner glancing at the file never makes the game think another copy runs.
+        file = CreateFileW(wide.text, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        OVERLAPPED at{};
+        if (file == INVALID_HANDLE_VALUE) {
+            TraceLog(LOG_WARNING, "PLATFORM: cannot open the lock %s: error %lu", path, (unsigned long)GetLastError());
+        } else if (!HandleIsRegular(file, nullptr)) {
+            TraceLog(LOG_WARNING, "PLATFORM: the lock %s is not a regular file; left alone", path);
+        } else if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            result = PLATFORM_LOCK_HELD;
+        } else {
+            DWORD error = GetLastError();
+            if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+                TraceLog(LOG_WARNING, "PLATFORM: %s is held by another process", path);
+                result = PLATFORM_LOCK_BUSY;
+            } else {
+                TraceLog(LOG_WARNING, "PLATFORM: cannot lock %s: error %lu", path, (unsigned long)error);
+            }
+        }
+    }
+    if (result == PLATFORM_LOCK_HELD) {
+        lock.handle = (intptr_t)file;
+        lock.held = true;
+    } else if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    PlatformFaultEnd();
+    return result;
+}
+
+void PlatformLockRelease(PlatformLock &lock)
+{
+    // Closing the handle drops the lock with it.
+    if (lock.held) CloseHandle((HANDLE)lock.handle);
+    lock = {};
+}
+
+uint32_t PlatformProcessId() { return (uint32_t)GetCurrentProcessId(); }

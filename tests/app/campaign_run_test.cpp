@@ -64,7 +64,7 @@ CampaignRun PlayCampaign(float hz, int levels)
             }
         }
     }
-    out.consistent = run->consistent;
+    out.consistent = run->tally.consistent;
     FieldRelease(*field);
     return out;
 }

@@ -1,5 +1,7 @@
 #include "app/display.h"
 
+#include "dev/display_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,43 +12,16 @@ struct WindowSize {
     int width, height;
 };
 
-const WindowSize WINDOW_SIZES[] = {
-    {1280, 720}, {1920, 1080}, {2560, 1440}, {3440, 1440}, {1280, 1024}, {1366, 768},
-    {960, 600}, {767, 1023}, {1921, 1081}, {800, 600}, {3840, 2160}, {17, 10},
-};
-
 }  // namespace
 
+// The window sizes and the property check are the display self-check's own.
 TEST(DisplayLetterbox, IsTheLargestCentredSixteenByNineInEveryWindow)
 {
-    for (const WindowSize &w : WINDOW_SIZES) {
-        Rectangle box = DisplayLetterboxFor(w.width, w.height);
-        SCOPED_TRACE(testing::Message() << w.width << "x" << w.height);
-        EXPECT_EQ(box.width * 9.0f, box.height * 16.0f);
-        EXPECT_EQ(std::fmod(box.width, 16.0f), 0.0f);
-        EXPECT_GE(box.x, 0.0f);
-        EXPECT_GE(box.y, 0.0f);
-        EXPECT_EQ(box.x * 2.0f + box.width, (float)w.width);
-        EXPECT_EQ(box.y * 2.0f + box.height, (float)w.height);
-        // One more 16 x 9 step would not fit.
-        EXPECT_TRUE((float)w.width - box.width < 16.0f || (float)w.height - box.height < 9.0f);
-    }
+    for (DisplayWindowCase w : DISPLAY_WINDOW_CASES) EXPECT_STREQ(DisplayWindowFault(w), "") << w.width << "x" << w.height;
 }
 
 TEST(DisplayRenderSize, FollowsTheLetterboxInSixteenByNineSteps)
 {
-    for (const WindowSize &w : WINDOW_SIZES) {
-        Rectangle box = DisplayLetterboxFor(w.width, w.height);
-        DisplaySize size = DisplayRenderSizeFor(100, box.width);
-        SCOPED_TRACE(testing::Message() << w.width << "x" << w.height);
-        EXPECT_EQ(size.width * 9, size.height * 16);
-        EXPECT_GE(size.width, 320);
-        EXPECT_GE(size.height, 180);
-        if (box.width >= 400.0f) {
-            EXPECT_LE(std::fabs((float)size.width / box.width - 1.0f), 8.01f / box.width);
-            EXPECT_NEAR((float)size.width / box.width, (float)size.height / box.height, 1e-6f);
-        }
-    }
     const WindowSize exact[] = {{1280, 720}, {1920, 1080}};
     for (const WindowSize &w : exact) {
         DisplaySize size = DisplayRenderSizeFor(100, DisplayLetterboxFor(w.width, w.height).width);
@@ -66,8 +41,7 @@ TEST(DisplayRenderSize, ScalesWithThePercentageAt1920)
 
 TEST(DisplayRenderSize, WindowsBelowOneStepGiveAnEmptyLetterboxAndTheMinimumSize)
 {
-    const WindowSize tiny[] = {{15, 9}, {16, 8}, {0, 0}, {-5, 100}};
-    for (const WindowSize &w : tiny) {
+    for (DisplayWindowCase w : DISPLAY_TINY_WINDOW_CASES) {
         Rectangle box = DisplayLetterboxFor(w.width, w.height);
         EXPECT_EQ(box.x, 0.0f);
         EXPECT_EQ(box.y, 0.0f);

@@ -124,7 +124,7 @@ TEST(FieldStep, SameScriptGivesTheSameExchangesAtEveryRate)
             }
         }
         results[r].position = field->player.position;
-        EXPECT_TRUE(run->consistent) << RATES[r];
+        EXPECT_TRUE(run->tally.consistent) << RATES[r];
         FieldRelease(*field);
     }
     ASSERT_EQ(results[0].swapTimes.size(), 3u);
@@ -157,7 +157,7 @@ TEST(FieldStep, TenMinuteRunStaysConsistent)
     // The creatures fight back: immortal, the run lasts the whole ten minutes.
     field->loop.immortal = true;
     for (int i = 0; i < 36000; i++) DevHeadlessFrame(*run, *field, script, 1.0f / 60.0f);
-    EXPECT_TRUE(run->consistent) << "first failure at frame " << run->firstInconsistent;
+    EXPECT_TRUE(run->tally.consistent) << "first failure at frame " << run->tally.firstInconsistent;
     // Unfocused frames stop the schedule's clock with the rest of the world.
     EXPECT_EQ(field->bindings.swapCount, (int)(field->totalTime / 30.0f));
     EXPECT_GT(field->bindings.swapCount, 18);
@@ -215,6 +215,56 @@ TEST(FieldStep, DeveloperPanelTypesFromTheSnapshot)
     EXPECT_FALSE(FieldControlsTyping(run->controls));
 }
 
+// Clicks on the developer panel land on the controls as drawn, with the campaign's lines above
+// them or without.
+TEST(FieldStep, DeveloperPanelClicksLandOnTheDrawnControls)
+{
+    for (bool campaign : {false, true}) {
+        auto run = TestRunStart(FIELD_DEVELOPER_SEED);
+        run->field.loop.campaign = campaign;
+        FieldReset(run->field, FIELD_DEVELOPER_SEED);
+        static const int CODE[6] = {KEY_Z, KEY_X, KEY_C, KEY_Z, KEY_X, KEY_C};
+        for (int key : CODE) {
+            FrameInput in{};
+            in.focused = true;
+            in.keyPressed[key] = true;
+            FieldControlsObserve(run->controls, in);
+        }
+        run->field.loop.debugPanelVisible = true;
+        Rectangle row = DevPanelWidgetRect(DEV_WIDGET_IMMORTAL, campaign);
+        FrameInput &in = run->input;
+        in = {};
+        in.frameTime = 1.0f / 60.0f;
+        in.focused = true;
+        in.mouse = {row.x + 0.5f * row.width, row.y + 0.5f * row.height};
+        in.mousePressed[0] = true;
+        TestRunIterate(*run);
+        EXPECT_TRUE(run->field.loop.immortal) << (campaign ? "with the campaign" : "without the campaign");
+    }
+}
+
+// In the frame a blow kills the player the shuttle waits with the rest of the run: its clocks,
+// smoke, crystal and boarding do not move.
+TEST(FieldStep, TheShuttleStandsStillInTheFrameOfDeath)
+{
+    auto run = TestRunStart(FIELD_DEVELOPER_SEED);
+    Health &health = run->field.health;
+    ASSERT_TRUE(HealthDamage(health, health.quarters - HEALTH_OWN_BLOW));
+    int deaths = 0;
+    for (int frame = 0; frame < 60 * 30 && deaths == 0; frame++) {
+        Ship before;
+        memcpy(&before, &run->field.ship, sizeof(Ship));
+        bool alive = HealthAlive(health);
+        // The meteor falls where the astronaut stands still.
+        TestRunFrame(*run, "", frame % 120 == 0 ? "J" : "", 1.0f / 60.0f);
+        if (alive && !HealthAlive(health)) {
+            deaths++;
+            EXPECT_EQ(memcmp(&run->field.ship, &before, sizeof(Ship)), 0) << "death at frame " << frame;
+        }
+    }
+    EXPECT_EQ(deaths, 1);
+}
+
 // Dead with no revive: the run resets on the frame where 2 s of game time have passed, at any
 // rate, and the frames before freeze the player.
 TEST(FieldStep, DeathEndsTheRunAfterTwoSecondsAtEveryRate)
@@ -247,8 +297,7 @@ TEST(FieldStep, DeathEndsTheRunAfterTwoSecondsAtEveryRate)
 // frame with no time step (an unfocused window), however often it is pressed.
 TEST(FieldStep, SkipKeyNeedsTheCheatCodeAndATimeStep)
 {
-    auto run = std::make_unique<TestRun>();
-    FieldControlsReset(run->controls);
+    auto run = TestRunStart(FIELD_DEVELOPER_SEED);
     run->field.loop.campaign = true;
     FieldReset(run->field, FIELD_DEVELOPER_SEED);
     TestRunHold(*run, "", 1.0f, 60.0f);
@@ -258,9 +307,7 @@ TEST(FieldStep, SkipKeyNeedsTheCheatCodeAndATimeStep)
         in.frameTime = 1.0f / 60.0f;
         in.focused = focused;
         in.keyPressed[KEY_F4] = true;
-        FieldControlsObserve(run->controls, in);
-        FieldStepInput step{&in, false, {0.0f, 0.0f, 1280.0f, 720.0f}, 5, nullptr};
-        FieldStep(run->field, run->controls, step);
+        TestRunIterate(*run);
     };
     double before = run->field.campaign.clock;
     pressF4(true);

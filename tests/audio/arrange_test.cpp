@@ -69,6 +69,7 @@ struct Started {
     float gain;
     uint8_t layer;
     int32_t length;     // samples
+    uint8_t tied;       // held over the bar line
 };
 
 int Midi(float hz) { return (int)std::lround(69.0 + 12.0 * std::log2((double)hz / 440.0)); }
@@ -96,7 +97,7 @@ struct Arranger {
                 if (!v.active) continue;
                 ++active;
                 if (v.elapsed == 0)
-                    started.push_back({from + (uint64_t)i, v.timbre, Midi(v.frequency), v.gain, v.layer, v.length});
+                    started.push_back({from + (uint64_t)i, v.timbre, Midi(v.frequency), v.gain, v.layer, v.length, v.tied});
             }
             mostActive = active > mostActive ? active : mostActive;
             if (onStep) onStep(*s);
@@ -165,7 +166,9 @@ TEST(ArrangeContexts, TimbreHistogramOfEveryContext)
     EXPECT_GT(rock[15], 0u) << "bass guitar";
     EXPECT_GT(rock[16], 0u) << "snare backbeat";
     EXPECT_GT(rock[14], 0u) << "lead guitar";
-    for (int t : {18, 19, 20, 21, 22}) EXPECT_EQ(rock[t], 0u) << "no boss voice without a boss, timbre " << t;
+    EXPECT_GT(rock[22], 0u) << "rock kick";
+    EXPECT_EQ(rock[0], 0u) << "the kick is no sub-bass thump";
+    for (int t : {18, 19, 20, 21}) EXPECT_EQ(rock[t], 0u) << "no boss voice without a boss, timbre " << t;
     EXPECT_EQ(dropped, 0u);
 
     auto bosses = RenderHistogram(AUDIO_CONTEXT_PLAY, stale, dropped);
@@ -228,7 +231,8 @@ TEST(ArrangeVoices, NoContextOrBossCombinationRunsOutOfMusicVoices)
             most = a.mostActive;
             densest = Name(c.first, c.second);
         }
-        // Every note is audible through its layer, and cut at the end of its bar.
+        // Every note is audible through its layer, and cut at the end of its bar unless tied over
+        // it (then the next bar cuts it; its voice has the slack for a slowing tempo).
         const float play = a.s->contextWeight[AUDIO_CONTEXT_PLAY];
         const float comic = a.s->contextWeight[AUDIO_CONTEXT_COMIC], finale = a.s->finale * play;
         const double stepSamples = AUDIO_SAMPLE_RATE * 15.0 / (double)a.s->tempo;
@@ -237,10 +241,54 @@ TEST(ArrangeVoices, NoContextOrBossCombinationRunsOutOfMusicVoices)
                            : (1.0f - comic) * (n.layer & SYNTH_LAYER_FINALE ? finale : 1.0f - finale);
             ASSERT_TRUE(std::isfinite(n.gain) && n.gain * weight >= ARRANGE_MIN_GAIN) << Name(c.first, c.second);
             double rest = (double)(SCORE_STEPS - (int)(n.counter % SCORE_STEPS)) * stepSamples;
-            ASSERT_LE(n.length, rest + 1.0) << Name(c.first, c.second) << " timbre " << n.timbre;
+            double most = n.tied ? ARRANGE_TIE_SLACK * rest + SynthTimbreRelease(n.timbre) : rest;
+            ASSERT_LE(n.length, most + 1.0) << Name(c.first, c.second) << " timbre " << n.timbre;
         }
     }
     std::printf("most music voices at once over %zu cases: %d of %d (%s)\n", cases.size(), most, SYNTH_MUSIC_VOICES, densest.c_str());
+}
+
+// A note tied over the bar line ends exactly one release after the next bar begins, whether the
+// tempo rose or fell meanwhile; a fading arrangement ties nothing.
+TEST(ArrangeVoices, TiedNotesEndOneReleaseAfterTheNextBarLine)
+{
+    struct Row { const char *what; float tempoFactor; int context; Mood mood; int tiedAtLeast; } rows[] = {
+        {"the boss layer, steady", 1.0f, AUDIO_CONTEXT_PLAY, Mood{0.0f, 0.0f, {1.0f, 0.0f, 0.0f}}, 3},
+        {"the boss layer, slowing by a fifth", 0.8f, AUDIO_CONTEXT_PLAY, Mood{0.0f, 0.0f, {1.0f, 0.0f, 0.0f}}, 3},
+        {"the boss layer, quickening", 1.25f, AUDIO_CONTEXT_PLAY, Mood{0.0f, 0.0f, {1.0f, 0.0f, 0.0f}}, 3},
+        {"the main menu", 1.0f, AUDIO_CONTEXT_MAIN_MENU, Mood{}, 0},
+    };
+    for (const Row &r : rows) {
+        Arranger a;
+        Settle(*a.s, r.context, r.mood);
+        a.Run(2 * SCORE_STEPS, SCORE_STEPS / 2);
+        a.s->tempo *= r.tempoFactor;   // the tempo moves in the bar's second half
+        a.Run(2 * SCORE_STEPS + SCORE_STEPS / 2, SCORE_STEPS / 2);
+        int tied = 0;
+        for (const SynthVoice &v : a.s->music) tied += v.active && v.tied;
+        EXPECT_GE(tied, r.tiedAtLeast) << r.what;
+        // The next bar's first step cuts every tied voice to its release.
+        std::vector<int32_t> before;
+        for (const SynthVoice &v : a.s->music) before.push_back(v.active && v.tied ? v.elapsed : -1);
+        a.Run(3 * SCORE_STEPS, 1, true, [&](const Synth &s) {
+            for (int i = 0; i < SYNTH_MUSIC_VOICES; ++i) {
+                if (before[i] < 0) continue;
+                const SynthVoice &v = s.music[i];
+                EXPECT_FALSE(v.tied) << r.what;
+                EXPECT_EQ(v.length - v.elapsed, v.release) << r.what << " voice " << i;
+            }
+        });
+    }
+    // Rising out of a fight, the boss layer (a fifth of what is heard) ties nothing.
+    Arranger fading;
+    Mood launch;
+    launch.boss = {1.0f, 0.0f, 0.0f};
+    launch.finale = 0.8f;
+    Settle(*fading.s, AUDIO_CONTEXT_PLAY, launch);
+    for (const Started &n : fading.Run(2 * SCORE_STEPS, SCORE_STEPS, false))
+        if (!(n.layer & SYNTH_LAYER_FINALE)) {
+            EXPECT_FALSE(n.tied) << "timbre " << n.timbre << " at step " << n.counter % 16;
+        }
 }
 
 // [SECTION] Boss identities
@@ -341,38 +389,78 @@ std::set<int> HornSteps(const std::vector<Started> &notes, uint64_t bar)
     return steps;
 }
 
-TEST(ArrangeFinale, BarsCountFromTheBarTheLaunchBegan)
+TEST(ArrangeFinale, TheFirstWholeBarAfterTheLaunchIsTheTonic)
 {
     Arranger a;
     Mood launch;
     launch.finale = 1.0f;
     Settle(*a.s, AUDIO_CONTEXT_PLAY, launch);
-    // The launch begins at step 5 of bar 13: that bar is the finale's first.
+    // The launch begins at step 5 of bar 13: it enters on the tonic chord there, the rest of the
+    // bar closes on the tonic (the progression's last bar) and bar 14 is the finale's first.
     std::vector<Started> notes = a.Run(13 * SCORE_STEPS + 5, 10 * SCORE_STEPS, false);
-    EXPECT_EQ(a.s->finaleStartBar, 13u);
-    EXPECT_EQ(HornSteps(notes, 13), (std::set<int>{8, 12}));
-    EXPECT_EQ(HornSteps(notes, 14), (std::set<int>{0, 6, 8, 12}));
-    EXPECT_EQ(HornSteps(notes, 15), (std::set<int>{0, 4, 8, 12}));
-    EXPECT_EQ(HornSteps(notes, 16), (std::set<int>{0, 8, 12}));
-    EXPECT_EQ(HornSteps(notes, 20), (std::set<int>{0, 8}));
-    EXPECT_EQ(HornSteps(notes, 21), (std::set<int>{0, 3, 4, 8, 12}));
-    for (const Started &n : notes) EXPECT_TRUE(n.layer & SYNTH_LAYER_FINALE) << "only the finale plays at full finale";
-    // Bar 14 is the subdominant of the parallel major: its first horn is the third above key + 5.
+    EXPECT_EQ(a.s->finaleStartBar, 14u);
+    EXPECT_EQ(ArrangeFinaleBar(*a.s, 13), 7);
+    EXPECT_EQ(ArrangeFinaleBar(*a.s, 14), 0);
+    EXPECT_EQ(HornSteps(notes, 13), (std::set<int>{5, 8}));
+    std::set<int> entry;
     for (const Started &n : notes)
-        if (n.timbre == 18 && n.counter == 14 * SCORE_STEPS) {
-            EXPECT_EQ(n.midi, a.s->score.key + 5 + 24 + 4);
+        if (n.counter == 13 * SCORE_STEPS + 5 && (n.timbre == 20 || n.timbre == 18)) entry.insert(n.midi);
+    EXPECT_EQ(entry, (std::set<int>{a.s->score.key + 12, a.s->score.key + 16, a.s->score.key + 19, a.s->score.key + 24}));
+    EXPECT_EQ(HornSteps(notes, 14), (std::set<int>{0, 3, 4, 8, 12}));
+    EXPECT_EQ(HornSteps(notes, 15), (std::set<int>{0, 6, 8, 12}));
+    EXPECT_EQ(HornSteps(notes, 16), (std::set<int>{0, 4, 8, 12}));
+    EXPECT_EQ(HornSteps(notes, 21), (std::set<int>{0, 8}));
+    EXPECT_EQ(HornSteps(notes, 22), (std::set<int>{0, 3, 4, 8, 12}));
+    for (const Started &n : notes) EXPECT_TRUE(n.layer & SYNTH_LAYER_FINALE) << "only the finale plays at full finale";
+    // Bar 14 stands on the tonic of the parallel major: its choir is the major triad on the key,
+    // its bass the key; bar 15 is the subdominant, its first horn the third above key + 5.
+    std::set<int> choir, bass;
+    for (const Started &n : notes) {
+        if (n.counter != 14 * SCORE_STEPS) continue;
+        if (n.timbre == 20) choir.insert(n.midi);
+        if (n.timbre == 2) bass.insert(n.midi);
+    }
+    const int key = a.s->score.key;
+    EXPECT_EQ(choir, (std::set<int>{key + 12, key + 16, key + 19}));
+    ASSERT_EQ(bass.size(), 1u);
+    EXPECT_EQ((*bass.begin() - key) % 12, 0);
+    for (const Started &n : notes)
+        if (n.timbre == 18 && n.counter == 15 * SCORE_STEPS) {
+            EXPECT_EQ(n.midi, key + 5 + 24 + 4);
         }
 
-    // Back to silence (a new run), then a second launch counts from its own bar.
+    // Back to silence (a new run), then a launch on a bar line counts that very bar.
     a.s->finale = 0.0f;
     a.Run(30 * SCORE_STEPS, 1, false);
     EXPECT_FALSE(a.s->finaleRunning);
     a.s->finale = 1.0f;
     notes = a.Run(40 * SCORE_STEPS, 2 * SCORE_STEPS, false);
+    EXPECT_EQ(a.s->finaleStartBar, 40u);
     EXPECT_EQ(HornSteps(notes, 40), (std::set<int>{0, 3, 4, 8, 12}));
     EXPECT_EQ(HornSteps(notes, 41), (std::set<int>{0, 6, 8, 12}));
     EXPECT_EQ(ArrangeFinaleBar(*a.s, 47), 7);
     EXPECT_EQ(ArrangeFinaleBar(*a.s, 48), 0);
+}
+
+TEST(ArrangeBattle, TheSnareIsTunedToTheKey)
+{
+    std::set<int> keys;
+    for (uint32_t seed = 1; keys.size() < SCORE_KEY_COUNT && seed < 200; ++seed) {
+        Arranger a;
+        ScoreCompose(a.s->score, seed);
+        if (!keys.insert(a.s->score.key).second) continue;
+        Mood battle;
+        battle.danger = 0.4f;
+        Settle(*a.s, AUDIO_CONTEXT_PLAY, battle);
+        int snares = 0;
+        for (const Started &n : a.Run(0, 2 * SCORE_STEPS, false)) {
+            if (n.timbre != 16) continue;
+            snares++;
+            EXPECT_EQ(n.midi, a.s->score.key + 12) << "seed " << seed;
+        }
+        EXPECT_EQ(snares, 4) << "seed " << seed;
+    }
+    EXPECT_EQ(keys.size(), (size_t)SCORE_KEY_COUNT);
 }
 
 // [SECTION] Comic and dialogs
@@ -403,6 +491,34 @@ TEST(ArrangeComic, OwnMaterialWithAChordUnderEveryStep)
         if (n.timbre == 10) menuMelody.push_back(n.midi);
     EXPECT_FALSE(comicMelody.empty());
     EXPECT_NE(comicMelody, menuMelody) << "the comic is not a quieter main menu";
+}
+
+// The arpeggio's ornaments on steps 7 and 15 sound where the arpeggio is prominent (level C above
+// 0.55: the main menu and the shop) and nowhere else.
+TEST(ArrangeMenu, ArpeggioOrnamentsOnlyWhereTheArpeggioLeads)
+{
+    struct Row { int context; bool ornaments; } rows[] = {
+        {AUDIO_CONTEXT_MAIN_MENU, true}, {AUDIO_CONTEXT_SHOP, true}, {AUDIO_CONTEXT_SETTINGS, false},
+        {AUDIO_CONTEXT_PAUSE, false}, {AUDIO_CONTEXT_ENCYCLOPEDIA, false},
+    };
+    for (const Row &r : rows) {
+        Arranger a;
+        Settle(*a.s, r.context, Mood{});
+        int ornaments = 0, arpeggio = 0;
+        for (const Started &n : a.Run(0, 8 * SCORE_STEPS, false)) {
+            if (n.timbre != 11) continue;
+            const ScoreBar &bar = ScoreBarAt(a.s->score, (int64_t)(n.counter / SCORE_STEPS));
+            int step = (int)(n.counter % SCORE_STEPS);
+            if (bar.arpeggio[step] != n.midi) continue;   // the answer and the chip ticks share the timbre
+            arpeggio++;
+            ornaments += step == 7 || step == 15;
+        }
+        EXPECT_GT(arpeggio, 20) << "context " << r.context;
+        EXPECT_EQ(ornaments > 0, r.ornaments) << "context " << r.context << ": " << ornaments << " ornaments";
+        if (r.ornaments) {
+            EXPECT_EQ(ornaments, 16) << "two in each of eight bars, context " << r.context;
+        }
+    }
 }
 
 TEST(ArrangeMenu, EraseDialogKeepsABedWithoutAPulse)

@@ -348,6 +348,27 @@ TEST(AudioSceneBoss, ArrivalHurtAndDeathEachOnce)
     EXPECT_EQ(at.size(), 3u);
 }
 
+// The first boss alternates a leap with a dash after the same windup: both lunges at the player
+// warn with the dash cue, each once.
+TEST(AudioSceneBoss, TheFirstBossWarnsOfItsLeapAsOfItsDash)
+{
+    World w;
+    Observer o;
+    int boss = MudPoolSpawnBoss(*w.mud, {0.0f, 0.0f, 8.0f}, 0, false);
+    ASSERT_GE(boss, 0);
+    MudSlot &s = w.mud->slots[boss];
+    SetState(s, MUD_RESTING);
+    o.Prime(w);
+    const int script[] = {MUD_DASH_WINDUP, MUD_BOSS_LEAP, MUD_RESTING, MUD_DASH_WINDUP, MUD_DASH, MUD_DASH_RECOVERY};
+    std::map<int, std::vector<int>> at;
+    for (int frame = 0; frame < 6 * 10; frame++) {
+        SetState(s, script[frame / 10]);
+        for (const PendingCue &c : o.Frame(w, DT)) at[c.id].push_back(frame);
+    }
+    EXPECT_EQ(at[AUDIO_CUE_BOSS_WINDUP], (std::vector<int>{0, 30}));
+    EXPECT_EQ(at[AUDIO_CUE_BOSS_DASH], (std::vector<int>{10, 40}));
+}
+
 TEST(AudioSceneBoss, AGathererIsHeardAtOnceLowerAndAgainWhenWhole)
 {
     World w;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -87,6 +88,41 @@ TEST(ScoreCompose, ThousandSeedsKeepEveryRule)
     EXPECT_GT(answers, 1000 * 32) << "the answer line should mostly find its notes";
 }
 
+// Two rules that used to exclude themselves now sound. The arpeggio's ornaments on steps 7 and 15
+// follow the line without moving it: the note after each is still the one nearest the note before
+// it. A cadence's downbeat has an answer under the lead's cadence note, consonant and a fifth or
+// more below it.
+TEST(ScoreCompose, OrnamentsFollowTheArpeggioAndCadencesAnswerOnTheDownbeat)
+{
+    auto score = std::make_unique<Score>();
+    int cadences = 0, answered = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        ASSERT_TRUE(ScoreCompose(*score, seed * 2246822519u));
+        int previous = score->key + 31;
+        for (int b = 0; b < SCORE_BARS; ++b) {
+            const ScoreBar &bar = score->bars[b];
+            for (int step : {7, 15}) ASSERT_NE(bar.arpeggio[step], SCORE_REST) << seed << " bar " << b;
+            for (int step = 1; step < SCORE_STEPS; step += 2) {
+                int note = bar.arpeggio[step];
+                if (note == SCORE_REST || step == 7 || step == 15) continue;
+                // Nothing of its pitch class in range lies nearer the last note of the line.
+                for (int other = note - 12; other <= note + 12; other += 24)
+                    if (other >= SCORE_ARPEGGIO_LOW && other <= SCORE_ARPEGGIO_HIGH)
+                        ASSERT_GE(std::abs(other - previous), std::abs(note - previous)) << seed << " bar " << b << " step " << step;
+                previous = note;
+            }
+            if (!bar.cadence) continue;
+            ++cadences;
+            if (bar.answer[0] == SCORE_REST) continue;
+            ++answered;
+            int below = bar.lead[0] - bar.answer[0];
+            EXPECT_GE(below, 7) << seed << " bar " << b;
+            EXPECT_TRUE(std::set<int>({0, 3, 4, 7, 8, 9}).count(below % 12)) << seed << " bar " << b << " interval " << below;
+        }
+    }
+    EXPECT_GT(answered * 2, cadences) << answered << " of " << cadences << " cadences answered on the downbeat";
+}
+
 // The rule checker itself must catch what it is there for.
 TEST(ScoreCompose, RuleCheckerCatchesBrokenScores)
 {
@@ -102,7 +138,8 @@ TEST(ScoreCompose, RuleCheckerCatchesBrokenScores)
          }},
         {"lead gate past the bar", [](Score &s) { s.bars[5].lead[14] = 72; s.bars[5].leadGate[14] = 4; }},
         {"answer where the lead starts", [](Score &s) { s.bars[0].answer[0] = 60; s.bars[0].answerGate[0] = 2; }},
-        {"arpeggio on a skipped step", [](Score &s) { s.bars[2].arpeggio[7] = s.bars[2].arpeggio[5]; }},
+        {"arpeggio on a skipped step", [](Score &s) { s.bars[7].arpeggio[11] = s.bars[7].arpeggio[9]; }},
+        {"arpeggio on an even step", [](Score &s) { s.bars[2].arpeggio[6] = s.bars[2].arpeggio[5]; }},
         {"cadence flag moved", [](Score &s) { s.bars[6].cadence = 1; }},
     };
     for (const Break &b : breaks) {

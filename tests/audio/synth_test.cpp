@@ -99,7 +99,7 @@ TEST(SynthRender, SeedChangesMusicAndEffectsEachOnItsOwn)
 TEST(AudioStateSanitise, Table)
 {
     struct Row { float in; float unit; float pan; } rows[] = {
-        {NaN, 0.0f, 0.0f}, {INF, 0.0f, 0.0f}, {-INF, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f},
+        {NaN, 0.0f, 0.0f}, {INF, 1.0f, 1.0f}, {-INF, 0.0f, -1.0f}, {0.5f, 0.5f, 0.5f},
         {-0.5f, 0.0f, -0.5f}, {1.5f, 1.0f, 1.0f}, {-3.0f, 0.0f, -1.0f},
     };
     for (const Row &r : rows) {
@@ -211,6 +211,57 @@ TEST(SynthSanitise, OutOfRangeIdsAndSlotsAreIgnored)
     EXPECT_TRUE(AllFiniteWithin(out));
 }
 
+// An infinity is a value out of range like any other: it goes to its end of the range, and only
+// NaN is replaced. Each row renders a command with infinities and the same command with the values
+// they must become; the samples must be the same, and audible where the end of the range is.
+TEST(SynthSanitise, InfinitiesClampToTheirEndOfTheRange)
+{
+    enum Kind { CUE, SPATIAL, NOTE };
+    struct Row {
+        Kind kind;
+        float pan, gain, pitch;          // with infinities
+        float toPan, toGain, toPitch;    // what they must become
+        bool audible;
+    } rows[] = {
+        {CUE, INF, INF, INF, 1.0f, 1.0f, 2.0f, true},
+        {CUE, -INF, 0.5f, -INF, -1.0f, 0.5f, 0.5f, true},
+        {CUE, 0.0f, -INF, 1.0f, 0.0f, 0.0f, 1.0f, false},
+        {SPATIAL, INF, INF, INF, 1.0f, 1.0f, 4.0f, true},
+        {SPATIAL, -INF, 0.6f, -INF, -1.0f, 0.6f, 0.1f, true},
+        // A note: pan, gain and frequency (the pitch columns).
+        {NOTE, INF, INF, INF, 1.0f, 1.0f, 10000.0f, true},
+        {NOTE, -INF, 0.4f, -INF, -1.0f, 0.4f, 24.0f, true},
+    };
+    auto render = [](Kind kind, float pan, float gain, float pitch) {
+        OfflineEngine o(41u);
+        AudioState s = AudibleState(AUDIO_CONTEXT_PLAY);
+        s.musicOn = 0;   // only what the row starts is heard
+        AudioEnginePostState(o.e(), s);
+        std::vector<float> warm = o.Render(4096, 512);
+        if (kind == CUE) AudioEnginePostCue(o.e(), 7, pan, gain, pitch);
+        if (kind == SPATIAL) AudioEnginePostSpatial(o.e(), 2, pan, gain, pitch);
+        if (kind == NOTE) {
+            SynthNote note{3, pitch, 0.4f, gain, pan, 0.5f, 1.0f, 0.2f, 0};
+            EXPECT_TRUE(SynthStartVoice(o.synth(), SYNTH_POOL_EFFECTS, note, true));
+        }
+        return o.Render(24000, 512);
+    };
+    for (const Row &r : rows) {
+        std::vector<float> bad = render(r.kind, r.pan, r.gain, r.pitch);
+        std::vector<float> good = render(r.kind, r.toPan, r.toGain, r.toPitch);
+        EXPECT_TRUE(AllFiniteWithin(bad));
+        ASSERT_EQ(bad.size(), good.size());
+        EXPECT_EQ(0, std::memcmp(bad.data(), good.data(), bad.size() * sizeof(float)))
+            << "kind " << r.kind << " pan " << r.pan << " gain " << r.gain << " pitch " << r.pitch;
+        EXPECT_EQ(Energy(bad) > 1e-6, r.audible) << "kind " << r.kind << " gain " << r.gain;
+        if (r.audible && r.toPan != 0.0f) {
+            // Hard to one side: that side carries more.
+            double left = Energy(bad, 0, SIZE_MAX, 0), right = Energy(bad, 0, SIZE_MAX, 1);
+            EXPECT_EQ(left > right, r.toPan < 0.0f) << "kind " << r.kind << " pan " << r.pan;
+        }
+    }
+}
+
 // [SECTION] Voice pools
 
 TEST(SynthCues, ThreeHundredCuesInOneFrameStayWithinTheEffectPool)
@@ -256,6 +307,7 @@ TEST(SynthCues, MinimumIntervalsPerId)
         {AUDIO_CUE_HOVER, 3584, 1}, {AUDIO_CUE_HOVER, 3648, 2},   // 0.075 s = 3600 samples
         {AUDIO_CUE_TICK, 2816, 1}, {AUDIO_CUE_TICK, 2880, 2},     // 0.06 s
         {13, 1152, 1}, {13, 1216, 2},                             // 0.025 s
+        {20, 4736, 1}, {20, 4800, 2},                             // boss hurt 0.1 s
         {9, 64, 2}, {9, 0, 1},                                    // any later sample; never twice at once
     };
     for (const Case &c : cases) {

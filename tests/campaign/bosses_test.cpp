@@ -1,11 +1,14 @@
 #include "campaign/bosses.h"
 #include "common/maths.h"
+#include "hud/campaign_draw.h"
+#include "player/hud_layout.h"
 #include "tests/campaign/campaign_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using camptest::CampRun;
 
@@ -94,10 +97,11 @@ TEST(BossGate, EveryGateSummonsInTheUpdateThatOpensIt)
 
 TEST(BossGate, NamesOfTheForms)
 {
-    EXPECT_STREQ(BossName(0), "Босс-грязевик");
-    EXPECT_STREQ(BossName(1), "Босс-топтун");
-    EXPECT_STREQ(BossName(2), "Босс-голем");
-    EXPECT_STREQ(BossName(7), "Босс-голем");
+    // The markers name each boss as the encyclopedia and the story do.
+    EXPECT_STREQ(BossName(0), "Грязевой исполин");
+    EXPECT_STREQ(BossName(1), "Большой топтун");
+    EXPECT_STREQ(BossName(2), "Гигантский голем");
+    EXPECT_STREQ(BossName(7), "Гигантский голем");
 }
 
 // [SECTION] HUD layout
@@ -183,6 +187,62 @@ TEST(BossHud, SeparationKeepsTheTextsRuleWhereItWorks)
     // Far enough apart already: unchanged.
     p = BossMarkerSeparate({36.0f, 100.0f}, {36.0f, 400.0f}, W, H);
     EXPECT_FLOAT_EQ(p.y, 400.0f);
+}
+
+// Wherever a boss stands around the player, at any zoom, in the full and the small window's view,
+// its bar (with a gatherer's pips) never covers the top of the HUD cluster: the hearts, the coins
+// and the clock. Some of those places do put the bar there first, so the rule is exercised.
+TEST(BossHud, ABarNeverCoversTheHeartsCoinsOrClock)
+{
+    struct View {
+        float w, h;
+    };
+    const View views[] = {{1280.0f, 720.0f}, {960.0f, 540.0f}};
+    struct Form {
+        int form;
+        bool gatherer;
+        int gathered;
+    };
+    const Form forms[] = {{0, true, 0}, {0, true, 20}, {0, false, 0}, {1, false, 0}, {2, false, 0}};
+    int moved = 0, bars = 0;
+    for (const Form &f : forms) {
+        auto run = camptest::Start();
+        int slot = MudPoolSpawnBoss(run->pool, run->player, f.form, f.gatherer);
+        ASSERT_GE(slot, 0);
+        MudSlot &boss = run->pool.slots[slot];
+        boss.gathered = f.gathered;
+        if (f.gatherer) boss.size = (2.0f * std::cbrt((float)f.gathered / 20.0f) + 1.0f) * MUD_UNIT_SIZE;
+        auto hud = std::make_unique<BossHud>();
+        for (float zoom : {8.0f, CAMERA_ZOOM_DEFAULT, CAMERA_ZOOM_MAX}) {
+            run->camera.viewHeight = zoom;
+            CameraFollow(run->camera, run->player, {0.0f, 0.0f, 0.0f}, 0.0f, true);
+            for (const View &v : views) {
+                Rectangle band = HudTopBand(HudAnchorFor(run->camera, run->player, v.w, v.h));
+                for (float x = -9.0f; x <= 9.0f; x += 0.75f) {
+                    for (float z = -9.0f; z <= 9.0f; z += 0.75f) {
+                        boss.position = {x, boss.position.y, z};
+                        BossHudLayout(run->pool, run->camera, v.w, v.h, 0.0f, *hud);
+                        for (int i = 0; i < hud->barCount; i++) {
+                            const BossBar &bar = hud->bars[i];
+                            float below = CampaignBarFootprintBelow(bar.gatherer);
+                            Rectangle frame = HudClearOf(bar.frame, below, band, v.w, v.h);
+                            Rectangle foot = {frame.x, frame.y, frame.width, frame.height + below};
+                            bars++;
+                            moved += frame.x != bar.frame.x || frame.y != bar.frame.y;
+                            EXPECT_FALSE(foot.x < band.x + band.width && band.x < foot.x + foot.width &&
+                                         foot.y < band.y + band.height && band.y < foot.y + foot.height)
+                                << "form " << f.form << " zoom " << zoom << " at " << x << ", " << z;
+                            EXPECT_TRUE(foot.x >= 0.0f && foot.y >= 0.0f && foot.x + foot.width <= v.w &&
+                                        foot.y + foot.height <= v.h)
+                                << "form " << f.form << " zoom " << zoom << " at " << x << ", " << z;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(bars, 1000);
+    EXPECT_GT(moved, 20);
 }
 
 TEST(BossHud, BarsFollowHealthAndTheGathererShowsItsPips)

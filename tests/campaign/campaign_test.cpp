@@ -1,6 +1,7 @@
 #include "campaign/bosses.h"
 #include "campaign/campaign.h"
 #include "campaign/population.h"
+#include "dev/campaign_checks.h"
 #include "tests/campaign/campaign_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -14,14 +15,9 @@ using camptest::CampRun;
 
 namespace {
 
-struct Rate {
-    float hz;
-    int frames90;   // updates from a level start to its 90 s gate
-    int frames60;   // ... to the 60 s gate of level 3
-};
-
-// 90 s and 60 s of 1/30, 1/60 and 1/144 s float steps.
-const Rate RATES[] = {{30.0f, 2700, 1800}, {60.0f, 5400, 3600}, {144.0f, 12960, 8640}};
+// 90 s and 60 s of 1/30, 1/60 and 1/144 s float steps: the campaign self-check's own frames.
+using Rate = CampaignGateCase;
+const auto &RATES = CAMPAIGN_GATE_CASES;
 
 // What a whole campaign did, update by update.
 struct Trace {

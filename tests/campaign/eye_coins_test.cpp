@@ -1,5 +1,6 @@
 #include "campaign/eye_coins.h"
 #include "common/maths.h"
+#include "dev/loot_checks.h"
 #include "world/arena.h"
 
 #include "../support/log_capture.h"
@@ -256,21 +257,7 @@ TEST_F(EyeCoinsFixture, FlyingEyesAreNeverCollected)
 
 TEST(EyeCoinsReward, TheTableGivesEveryBodyItsEyes)
 {
-    struct Case {
-        float mass;
-        bool roller, boss;
-        uint32_t eyes, value;
-    };
-    const Case cases[] = {
-        {1.0f, false, false, 2, 1},   {1.99f, false, false, 2, 1},  {2.0f, false, false, 1, 4},
-        {2.5f, false, false, 1, 6},   {3.0f, false, false, 1, 6},   {4.0f, false, false, 1, 8},
-        {5.0f, false, false, 1, 10},  {6.0f, false, false, 1, 12},  {7.0f, false, false, 1, 14},
-        {8.0f, false, false, 1, 16},  {9.0f, false, false, 1, 18},  {9.49f, false, false, 1, 18},
-        {30.0f, false, false, 1, 18}, {0.0f, false, false, 2, 1},   {-3.0f, false, false, 2, 1},
-        {NAN_F, false, false, 2, 1},  {INF_F, false, false, 2, 1},  {1.0f, true, false, 10, 1},
-        {6.0f, true, false, 10, 1},   {40.0f, false, true, 2, 1},   {NAN_F, false, true, 2, 1},
-    };
-    for (const Case &c : cases) {
+    for (const LootRewardCase &c : LOOT_REWARD_CASES) {
         SCOPED_TRACE(testing::Message() << "mass " << c.mass << " roller " << c.roller << " boss " << c.boss);
         EyeCoinsReward r = EyeCoinsRewardFor(c.mass, 1.0f, c.roller, c.boss);
         EXPECT_EQ(r.eyes, c.eyes);

@@ -1,4 +1,5 @@
 #include "campaign/population.h"
+#include "dev/campaign_checks.h"
 #include "tests/campaign/campaign_fixture.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,7 @@
 
 TEST(Population, TableByLevelClockAndPhase)
 {
-    struct Case {
-        int level, phase;
-        double clock;
-        PopulationRow row;
-    };
-    const Case cases[] = {
-        {1, 0, 0.0, {5, 0, 0}},      {1, 0, 59.9, {5, 0, 0}},     {1, 0, 60.0, {15, 5, 2}},
-        {1, 0, 89.99, {15, 5, 2}},   {1, 1, 90.0, {15, 5, 2}},    {2, 0, 12.0, {5, 10, 2}},
-        {2, 0, 61.0, {10, 20, 4}},   {2, 1, 90.0, {10, 20, 4}},   {3, 0, 30.0, {0, 0, 0}},
-        {3, 0, 59.99, {0, 0, 0}},    {3, 1, 60.0, {15, 15, 5}},   {4, 0, 0.5, {5, 5, 10}},
-        {4, 0, 60.0, {10, 10, 20}},  {4, 1, 90.0, {10, 10, 20}},  {4, 2, 90.0, {0, 0, 0}},
-        {1, 2, 0.0, {0, 0, 0}},      {1, 0, NAN, {5, 0, 0}},      {9, 0, 70.0, {10, 10, 20}},
-    };
-    for (const Case &k : cases) {
+    for (const CampaignPopulationCase &k : CAMPAIGN_POPULATION_CASES) {
         PopulationRow r = PopulationRowFor(k.level, k.phase, k.clock);
         EXPECT_EQ(r.buns, k.row.buns) << k.level << " " << k.phase << " " << k.clock;
         EXPECT_EQ(r.walkers, k.row.walkers) << k.level << " " << k.phase << " " << k.clock;

@@ -1,25 +1,21 @@
 #include "campaign/shop.h"
 
+#include "dev/shop_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 
-// The price rule reproduces the published list, level by level.
+// The price rule reproduces the published list, level by level (the shop self-check's list).
 TEST(Shop, PricesFollowTheRuleAndTotalFiveThousandFiveHundredSixty)
 {
-    const std::vector<std::vector<uint64_t>> table = {
-        {25, 28, 31, 34, 37, 41, 45, 50, 55, 61}, {20, 22, 24, 26, 29, 32, 35, 39, 43, 47},
-        {50, 55, 61, 67, 74}, {30, 33, 36, 40, 44, 48, 53, 58, 64}, {1000, 1100},
-        {15, 17, 19, 21, 23, 25}, {40, 44, 48, 53, 58, 64, 70}, {150, 165, 182, 200, 220, 242},
-        {60, 66, 73, 80, 88},
-    };
     ShopState state{};
     uint64_t wallet = 100000;
     for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
-        ASSERT_EQ((int)table[id].size(), ShopMaxLevel(id));
-        for (uint64_t price : table[id]) {
-            EXPECT_EQ(ShopPrice(&state, id), price) << id;
+        const ShopPriceCase &list = SHOP_PRICE_CASES[id];
+        ASSERT_EQ(list.levels, ShopMaxLevel(id));
+        for (int n = 0; n < list.levels; n++) {
+            EXPECT_EQ(ShopPrice(&state, id), list.price[n]) << id;
             EXPECT_TRUE(ShopBuy(&state, id, &wallet));
         }
         uint64_t before = wallet;
@@ -27,7 +23,24 @@ TEST(Shop, PricesFollowTheRuleAndTotalFiveThousandFiveHundredSixty)
         EXPECT_FALSE(ShopBuy(&state, id, &wallet));
         EXPECT_EQ(wallet, before);
     }
-    EXPECT_EQ(100000u - wallet, 5560u);
+    EXPECT_EQ(100000u - wallet, SHOP_PRICE_TOTAL);
+}
+
+// One coin short of any upgrade's first level buys nothing; the exact price buys it and leaves 0.
+TEST(Shop, RefusalsChangeNothingForEveryUpgrade)
+{
+    for (int id = 0; id < SHOP_UPGRADE_COUNT; id++) {
+        uint64_t first = SHOP_PRICE_CASES[id].price[0];
+        ShopState state{}, before{};
+        uint64_t wallet = first - 1;
+        EXPECT_FALSE(ShopBuy(&state, id, &wallet)) << id;
+        EXPECT_EQ(wallet, first - 1) << id;
+        EXPECT_EQ(memcmp(&state, &before, sizeof(state)), 0) << id;
+        wallet = first;
+        EXPECT_TRUE(ShopBuy(&state, id, &wallet)) << id;
+        EXPECT_EQ(wallet, 0u) << id;
+        EXPECT_EQ(state.level[id], 1) << id;
+    }
 }
 
 TEST(Shop, RefusalsChangeNothingAndExactPriceLeavesZero)

@@ -3,6 +3,8 @@
 #include "dev/dev_loop.h"
 #include "common/maths.h"
 
+#include "frontend/encyclopedia.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -67,7 +69,7 @@ TEST(BotSee, OnlyWhatTheScreenShows)
     int buried = rig.AddBody({1.0f, 0.0f, -2.0f}, false);
     rig.loop->field.mud.slots[buried].state = MUD_CORPSE;
     BotSight sight;
-    BotSee(rig.loop->field, 1.0f / 60.0f, rig.loop->letterbox, sight);
+    BotSee(rig.loop->field, 1.0f / 60.0f, rig.loop->view.letterbox, sight);
     ASSERT_EQ(sight.creatureCount, 2);
     EXPECT_FLOAT_EQ(sight.creatures[0].position.x, 3.0f);
     EXPECT_EQ(sight.creatures[1].boss, 1);
@@ -201,6 +203,8 @@ TEST(BotRun, WinsSeedTenThroughTheShop)
     EXPECT_EQ(last.level, CAMPAIGN_FINAL_LEVEL);
     EXPECT_TRUE(run->loop.flow.menuVisible);
     EXPECT_TRUE(run->loop.menu.screen == MENU_SCREEN_MAIN || run->loop.menu.screen == MENU_SCREEN_SHOP);
-    EXPECT_TRUE(run->loop.consistent) << "first failure at game frame " << run->loop.firstInconsistent;
+    EXPECT_TRUE(run->loop.tally.consistent) << "first failure at game frame " << run->loop.tally.firstInconsistent;
+    // Every creature of the game was met on the way, the first boss included.
+    EXPECT_EQ(run->loop.profile.discoveries, ENCYCLOPEDIA_KNOWN_BITS);
     BotRunRelease(*run);
 }

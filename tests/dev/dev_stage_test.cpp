@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Captures, DevStageKeepsPromises,
                                          DEV_STAGE_WALKER, DEV_STAGE_ATTACK, DEV_STAGE_GOLEM, DEV_STAGE_GOLEM_TURNS,
                                          DEV_STAGE_BOSS_ATTACKS, DEV_STAGE_HEALTH, DEV_STAGE_CAMPAIGN, DEV_STAGE_MARKERS,
                                          DEV_STAGE_METEOR, DEV_STAGE_SPIKE, DEV_STAGE_SUPPORT, DEV_STAGE_SHOP,
-                                         DEV_STAGE_AUDIO_UI),
+                                         DEV_STAGE_AUDIO_UI, DEV_STAGE_HUD_VIEW, DEV_STAGE_FEEDBACK),
                          [](const testing::TestParamInfo<DevStageKind> &info) {
                              std::string name = DevStageName(info.param) + 8;
                              for (char &c : name)

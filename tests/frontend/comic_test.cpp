@@ -7,6 +7,7 @@
 //   [SECTION] In the menus
 #include "frontend/comic.h"
 
+#include "dev/comic_checks.h"
 #include "frontend/encyclopedia.h"
 
 #include "tests/frontend/menu_rig.h"
@@ -18,42 +19,17 @@
 
 // [SECTION] Clock
 
-// The frame at which each event first holds, stepping at a fixed rate from a fresh comic.
-static int FirstFrame(float rate, bool (*event)(const ComicState &))
-{
-    ComicState comic;
-    ComicReset(comic);
-    for (int frame = 1; frame <= (int)(20.0f * rate); frame++) {
-        ComicAdvance(comic, 1.0f / rate, false, false);
-        if (event(comic)) return frame;
-    }
-    return -1;
-}
-
+// The moments and the rates are the comic self-check's own.
 TEST(ComicClock, EventsFallOnTheirExactFramesAt30_60And144Hz)
 {
-    struct Event {
-        const char *name;
-        bool (*holds)(const ComicState &);
-        int seconds;
-    };
-    const Event events[] = {
-        {"first caption", [](const ComicState &c) { return ComicCaptionVisible(c, 0); }, 1},
-        {"second panel", [](const ComicState &c) { return c.panel >= 1; }, 3},
-        {"second caption", [](const ComicState &c) { return ComicCaptionVisible(c, 1); }, 4},
-        {"third panel", [](const ComicState &c) { return c.panel >= 2; }, 6},
-        {"fourth panel", [](const ComicState &c) { return c.panel >= 3; }, 9},
-        {"last caption", [](const ComicState &c) { return ComicCaptionVisible(c, 3); }, 10},
-        {"page ready", [](const ComicState &c) { return ComicFinalReady(c); }, 12},
-    };
-    for (int rate : {30, 60, 144}) {
-        for (const Event &e : events)
-            EXPECT_EQ(FirstFrame((float)rate, e.holds), rate * e.seconds) << e.name << " at " << rate << " Hz";
+    for (int rate : COMIC_CLOCK_RATES) {
+        for (const ComicClockCase &c : COMIC_CLOCK_CASES)
+            EXPECT_EQ(ComicClockFrame(rate, c.holds), rate * c.seconds) << c.name << " at " << rate << " Hz";
     }
-    // The brief's own figures: the second panel at frames 90, 180 and 432.
-    EXPECT_EQ(FirstFrame(30.0f, [](const ComicState &c) { return c.panel >= 1; }), 90);
-    EXPECT_EQ(FirstFrame(60.0f, [](const ComicState &c) { return c.panel >= 1; }), 180);
-    EXPECT_EQ(FirstFrame(144.0f, [](const ComicState &c) { return c.panel >= 1; }), 432);
+    // The second panel in figures: frames 90, 180 and 432.
+    EXPECT_EQ(ComicClockFrame(30, [](const ComicState &c) { return c.panel >= 1; }), 90);
+    EXPECT_EQ(ComicClockFrame(60, [](const ComicState &c) { return c.panel >= 1; }), 180);
+    EXPECT_EQ(ComicClockFrame(144, [](const ComicState &c) { return c.panel >= 1; }), 432);
 }
 
 TEST(ComicClock, BadStepsChangeNothing)
@@ -61,7 +37,7 @@ TEST(ComicClock, BadStepsChangeNothing)
     ComicState comic;
     ComicReset(comic);
     ComicAdvance(comic, 1.3f, false, false);
-    for (float dt : {0.0f, -0.5f, NAN, INFINITY, -INFINITY}) {
+    for (float dt : COMIC_BAD_STEPS) {
         ComicState before = comic;
         EXPECT_FALSE(ComicAdvance(comic, dt, false, false)) << dt;
         EXPECT_EQ(comic.panel, before.panel) << dt;

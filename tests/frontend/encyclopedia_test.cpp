@@ -7,80 +7,25 @@
 //   [SECTION] Scrolling
 #include "frontend/encyclopedia.h"
 
+#include "campaign/bosses.h"
+#include "dev/bestiary_checks.h"
 #include "tests/frontend/menu_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // [SECTION] Sightings
 
-// A pool with one formed creature 3 m east of the origin; a row bends it into its case.
-static void OneCreature(MudPool &pool, float mass)
-{
-    MudPoolReset(pool, 0);
-    pool.count = 1;
-    MudSlot &s = pool.slots[0];
-    s.mass = mass;
-    s.size = MUD_UNIT_SIZE;
-    s.legNorm = mass < 4.0f ? 1.0f : 1.0f / std::cbrt(mass);
-    s.scale = {1.0f, 1.0f, 1.0f};
-    s.position = {3.0f, 0.5f, 0.0f};
-    s.state = mass < 4.0f ? MUD_RESTING : MUD_WALKING;
-    s.emergence = s.presence = 1.0f;
-}
-
-static void Boss(MudSlot &s, int index)
-{
-    s.boss = 1;
-    s.bossIndex = index;
-    s.health = s.maxHealth = 30.0f;
-}
-
+// The rows are the bestiary self-check's own.
 TEST(EncyclopediaSighting, EachCaseSetsItsOwnBitOrNone)
 {
-    struct Row {
-        const char *name;
-        float mass;
-        std::function<void(MudSlot &)> bend;
-        float radius;
-        int32_t bits;
-    };
-    const std::vector<Row> rows = {
-        {"a bun with no boss anywhere", 3.0f, [](MudSlot &) {}, 5.0f, 1 << 0},
-        {"a walker", 5.0f, [](MudSlot &) {}, 5.0f, 1 << 1},
-        {"a golem", 8.0f, [](MudSlot &) {}, 5.0f, 1 << 2},
-        {"a golem of exactly 7", 7.0f, [](MudSlot &) {}, 5.0f, 1 << 2},
-        {"farther than the radius", 3.0f, [](MudSlot &) {}, 2.99f, 0},
-        {"exactly at the radius", 3.0f, [](MudSlot &) {}, 3.0f, 1 << 0},
-        {"height does not count", 3.0f, [](MudSlot &s) { s.position.y = 40.0f; }, 3.0f, 1 << 0},
-        {"buried", 3.0f, [](MudSlot &s) { s.state = MUD_BURIED; }, 5.0f, 0},
-        {"emerging below 0.045", 3.0f, [](MudSlot &s) { s.state = MUD_EMERGING; s.emergence = 0.044f; }, 5.0f, 0},
-        {"emerging at 0.045", 3.0f, [](MudSlot &s) { s.state = MUD_EMERGING; s.emergence = 0.045f; }, 5.0f, 1 << 0},
-        {"a corpse", 5.0f, [](MudSlot &s) { s.state = MUD_CORPSE; }, 5.0f, 0},
-        {"a merge partner being absorbed", 3.0f, [](MudSlot &s) { s.state = MUD_ABSORBED; }, 5.0f, 0},
-        {"a free slot", 3.0f, [](MudSlot &s) { s.state = MUD_FREE; }, 5.0f, 0},
-        {"no mass", 3.0f, [](MudSlot &s) { s.mass = 0.0f; }, 5.0f, 0},
-        {"no size", 3.0f, [](MudSlot &s) { s.size = 0.0f; }, 5.0f, 0},
-        {"a broken position", 3.0f, [](MudSlot &s) { s.position.x = NAN; }, 5.0f, 0},
-        {"a live roller, never emerged", 1.0f, [](MudSlot &s) { s.roller = 1; s.emergence = 0.0f; s.state = MUD_HOP_FLIGHT; },
-         5.0f, 1 << 3},
-        {"boss 0", 3.0f, [](MudSlot &s) { Boss(s, 0); }, 5.0f, 1 << 4},
-        {"boss 1", 6.0f, [](MudSlot &s) { Boss(s, 1); }, 5.0f, 1 << 5},
-        {"boss 2", 9.0f, [](MudSlot &s) { Boss(s, 2); }, 5.0f, 1 << 6},
-        {"a dead boss", 9.0f, [](MudSlot &s) { Boss(s, 2); s.health = 0.0f; }, 5.0f, 0},
-        {"a boss still buried", 9.0f, [](MudSlot &s) { Boss(s, 2); s.state = MUD_BURIED; }, 5.0f, 0},
-        {"a boss numbered past the entries", 9.0f, [](MudSlot &s) { Boss(s, 3); }, 5.0f, 0},
-        {"a boss numbered below them", 9.0f, [](MudSlot &s) { Boss(s, -1); }, 5.0f, 0},
-        {"a negative radius", 3.0f, [](MudSlot &) {}, -1.0f, 0},
-        {"a radius that is no number", 3.0f, [](MudSlot &) {}, NAN, 0},
-    };
     std::unique_ptr<MudPool> pool(new MudPool);
-    for (const Row &row : rows) {
-        OneCreature(*pool, row.mass);
+    for (const BestiarySightingCase &row : BESTIARY_SIGHTING_CASES) {
+        BestiaryOneCreature(*pool, row.mass);
         row.bend(pool->slots[0]);
         int32_t bits = EncyclopediaSighted(*pool, {0.0f, 0.0f, 0.0f}, row.radius);
         EXPECT_EQ(bits, row.bits) << row.name;
@@ -111,7 +56,7 @@ TEST(EncyclopediaSighting, SpawnedCreaturesAreSeenWithoutABossFight)
 TEST(EncyclopediaSighting, RecordingGrowsTheSetWithinItsSevenBits)
 {
     std::unique_ptr<MudPool> pool(new MudPool);
-    OneCreature(*pool, 5.0f);   // a walker 3 m away
+    BestiaryOneCreature(*pool, 5.0f);   // a walker 3 m away
     Profile profile;
     ProfileDefaults(profile);
     EXPECT_FALSE(EncyclopediaRecordSightings(profile, *pool, {0.0f, 0.0f, 0.0f}, 3.0f / 0.82f - 0.01f));
@@ -129,6 +74,15 @@ TEST(EncyclopediaSighting, RecordingGrowsTheSetWithinItsSevenBits)
 }
 
 // [SECTION] Entries
+
+// A boss has one name: the encyclopedia's entry is the marker's name under the boss heading.
+TEST(EncyclopediaEntries, BossEntriesCarryTheMarkersNames)
+{
+    for (int form = 0; form < BOSS_FORM_COUNT; form++) {   // entries 4..6 are the three bosses
+        std::string entry = ENCYCLOPEDIA_ENTRIES[4 + form].name;
+        EXPECT_EQ(entry, std::string("Босс: ") + BossName(form)) << form;
+    }
+}
 
 // Unseen entries show the question mark whatever they stand for; bosses show their ordinary form.
 TEST(EncyclopediaEntries, UnseenEntriesShowTheQuestionMark)

@@ -11,6 +11,7 @@ struct MenuRig {
     MenuState menu;
     Profile profile;
     bool runActive = false;
+    bool padConnected = false;   // a gamepad is plugged in
     float dt = 1.0f / 60.0f;
 
     MenuRig()
@@ -26,6 +27,7 @@ struct MenuRig {
         in.windowWidth = 1280.0f;
         in.windowHeight = 720.0f;
         in.pointer = in.mouse = menu.mouse;
+        in.padConnected = padConnected;
         return in;
     }
     int Frame(const MenuInput &in) { return MenuUpdate(menu, profile, runActive, dt, in); }

@@ -14,6 +14,8 @@
 
 #include "audio/audio_publish.h"
 #include "campaign/shop.h"
+#include "dev/menu_checks.h"
+#include "frontend/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,38 +29,15 @@
 
 // [SECTION] Focus navigation
 
-// Keys pressed from a screen's first control, and the control they leave focused.
+// Keys pressed from a screen's first control, and the control they leave focused (the menu
+// self-check's rows).
 TEST(MenuNavigation, KeysMoveTheFocusAndWrapBothWays)
 {
     struct Key {
         int x, y, tab;
     };
-    struct Row {
-        const char *name;
-        int screen, dialog;
-        std::vector<Key> keys;
-        const char *focused;
-    };
-    const Key DOWN{0, 1, 0}, UP{0, -1, 0}, LEFT{-1, 0, 0}, RIGHT{1, 0, 0}, TAB{0, 0, 1}, SHIFT_TAB{0, 0, -1};
-    const std::vector<Row> rows = {
-        {"down from Играть", MENU_SCREEN_MAIN, 0, {DOWN}, "Магазин"},
-        {"down twice", MENU_SCREEN_MAIN, 0, {DOWN, DOWN}, "Энциклопедия"},
-        {"down from Выход wraps", MENU_SCREEN_MAIN, 0, {DOWN, DOWN, DOWN, DOWN, DOWN}, "Играть"},
-        {"up from Играть wraps", MENU_SCREEN_MAIN, 0, {UP}, "Выход"},
-        {"shift+tab from Играть wraps", MENU_SCREEN_MAIN, 0, {SHIFT_TAB}, "Выход"},
-        {"shift+tab twice", MENU_SCREEN_MAIN, 0, {SHIFT_TAB, SHIFT_TAB}, "Настройки"},
-        {"tab round the list", MENU_SCREEN_MAIN, 0, {TAB, TAB, TAB, TAB, TAB}, "Играть"},
-        {"pause up wraps", MENU_SCREEN_PAUSE, 0, {UP}, "Меню"},
-        {"pause down", MENU_SCREEN_PAUSE, 0, {DOWN}, "Настройки"},
-        {"shop right follows the row", MENU_SCREEN_SHOP, 0, {RIGHT}, "Быстрый шаг"},
-        {"shop down follows the column", MENU_SCREEN_SHOP, 0, {DOWN, DOWN}, "Отпугивание"},
-        {"shop bottom row down reaches Назад", MENU_SCREEN_SHOP, 0, {DOWN, DOWN, DOWN}, "Назад"},
-        {"shop up from Назад", MENU_SCREEN_SHOP, 0, {SHIFT_TAB, UP}, "Магнит"},
-        {"shop up from the first card wraps", MENU_SCREEN_SHOP, 0, {UP}, "Назад"},
-        {"dialog opens on Нет, left reaches Да", MENU_SCREEN_MAIN, MENU_DIALOG_QUIT, {LEFT}, "Да"},
-        {"dialog right wraps to Да", MENU_SCREEN_MAIN, MENU_DIALOG_QUIT, {RIGHT}, "Да"},
-    };
-    for (const Row &row : rows) {
+    const Key KEYS[] = {{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const MenuNavigationCase &row : MENU_NAVIGATION_CASES) {
         MenuRig rig;
         MenuShow(rig.menu, row.screen);
         if (row.dialog != 0) {
@@ -66,9 +45,10 @@ TEST(MenuNavigation, KeysMoveTheFocusAndWrapBothWays)
             ASSERT_EQ(rig.menu.dialog, row.dialog) << row.name;
             ASSERT_EQ(rig.Focused(), "Нет") << row.name;
         }
-        for (const Key &k : row.keys) {
+        for (int k = 0; k < row.stepCount; k++) {
+            const Key &key = KEYS[row.steps[k]];
             int serial = rig.menu.cueSerial;
-            rig.Step(k.x, k.y, k.tab);
+            rig.Step(key.x, key.y, key.tab);
             // Every move of the focus is one hover cue.
             EXPECT_EQ(rig.menu.cueSerial, serial + 1) << row.name;
             EXPECT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_HOVER) << row.name;
@@ -353,6 +333,44 @@ TEST(MenuStateMachine, ACancelledDialogGivesTheFocusBack)
     EXPECT_EQ(rig.Focused(), "Выход");
 }
 
+// Each dialog's texts; the quit dialog speaks of the current run only while there is one.
+TEST(MenuStateMachine, TheDialogsSpeakOfARunOnlyWhenThereIsOne)
+{
+    struct Row {
+        const char *name;
+        int dialog;
+        bool runActive;
+        bool mentionsRun;
+    };
+    const Row rows[] = {
+        {"quit, no run", MENU_DIALOG_QUIT, false, false},
+        {"quit, a run", MENU_DIALOG_QUIT, true, true},
+        {"main menu from the pause", MENU_DIALOG_MAIN_MENU, true, true},
+        {"erase", MENU_DIALOG_ERASE, false, false},
+    };
+    for (const Row &row : rows) {
+        MenuRig rig;
+        rig.runActive = row.runActive;
+        rig.profile.introSeen = true;
+        if (row.dialog == MENU_DIALOG_QUIT) {
+            rig.Back();
+        } else if (row.dialog == MENU_DIALOG_MAIN_MENU) {
+            MenuShow(rig.menu, MENU_SCREEN_PAUSE);
+            rig.Click(PauseButton(MENU_ID_PAUSE_MENU));
+        } else {
+            MenuShow(rig.menu, MENU_SCREEN_SETTINGS);
+            rig.Click(SETTINGS_ERASE_RECT);
+        }
+        ASSERT_EQ(rig.menu.dialog, row.dialog) << row.name;
+        MenuDialogText t = MenuDialogLines(rig.menu);
+        ASSERT_TRUE(t.question && t.line1 && t.line2) << row.name;
+        std::string all = std::string(t.question) + t.line1 + t.line2;
+        EXPECT_EQ(all.find("забег") != std::string::npos, row.mentionsRun) << row.name << ": " << all;
+    }
+    MenuRig closed;
+    EXPECT_EQ(MenuDialogLines(closed.menu).question, nullptr);
+}
+
 // [SECTION] Hover and clicks
 
 TEST(MenuHover, OneCuePerNewControlThrottledAndNeverLate)
@@ -437,7 +455,48 @@ TEST(MenuShop, ClicksAtTheButtonCentresBuyOrDeny)
         // The cue reaches the audio side as the purchase or denial sound.
         AudioPublishInput audio = MenuAudioInput(rig.menu, rig.profile, true, 1280.0f);
         EXPECT_EQ(AudioPublishCueId(audio.cueType), row.bought ? 5 : 3) << row.name;
+        // A refusal shows on the card clicked, and only there; a purchase shows none.
+        for (int id = 0; id < SHOP_UPGRADE_COUNT; id++)
+            EXPECT_EQ(MenuRefusalSign(rig.menu, MENU_ID_SHOP_BUY + id), !row.bought && id == row.id ? 1.0f : 0.0f)
+                << row.name << " card " << id;
     }
+}
+
+// A refused purchase's sign: the button shakes at first and settles, the sign fades out over its
+// time, a second refusal elsewhere takes it over, and leaving the shop clears it.
+TEST(MenuShop, ARefusalShowsOnItsCardUntilItFades)
+{
+    MenuRig rig;
+    MenuShow(rig.menu, MENU_SCREEN_SHOP);
+    rig.profile.coins = 10;
+    const int drone = MENU_ID_SHOP_BUY + SHOP_DRONE, magnet = MENU_ID_SHOP_BUY + SHOP_MAGNET;
+    rig.Click(ShopBuyRect(SHOP_DRONE));
+    ASSERT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_DENIAL);
+    float largest = 0.0f;
+    int frames = (int)std::ceil(MENU_REFUSAL_SHAKE / rig.dt);
+    for (int i = 0; i < frames - 1; i++) {
+        rig.Idle(1);
+        largest = std::max(largest, std::fabs(MenuRefusalShake(rig.menu, drone)));
+    }
+    EXPECT_GT(largest, 2.0f);
+    rig.Idle(2);
+    EXPECT_EQ(MenuRefusalShake(rig.menu, drone), 0.0f);
+    float sign = MenuRefusalSign(rig.menu, drone);
+    EXPECT_GT(sign, 0.5f);
+    EXPECT_LT(sign, 1.0f);
+    // Another refusal moves the sign to its own card.
+    rig.Click(ShopBuyRect(SHOP_MAGNET));
+    EXPECT_EQ(MenuRefusalSign(rig.menu, drone), 0.0f);
+    EXPECT_EQ(MenuRefusalSign(rig.menu, magnet), 1.0f);
+    rig.Idle((int)std::ceil(MENU_REFUSAL_SECONDS / rig.dt) + 1);
+    EXPECT_EQ(MenuRefusalSign(rig.menu, magnet), 0.0f);
+    EXPECT_EQ(rig.menu.refused, 0);
+    // Leaving the shop takes a fresh sign with it.
+    rig.Click(ShopBuyRect(SHOP_DRONE));
+    EXPECT_EQ(MenuRefusalSign(rig.menu, drone), 1.0f);
+    rig.Back();
+    EXPECT_EQ(rig.menu.screen, MENU_SCREEN_MAIN);
+    EXPECT_EQ(MenuRefusalSign(rig.menu, drone), 0.0f);
 }
 
 TEST(MenuShop, EveryButtonBuysItsOwnCardAndTheLedgerBalances)

@@ -138,9 +138,8 @@ inline const char *FaultKindName(PlatformFaultKind kind)
 
 inline std::string FaultWhere(const FaultScenario &s, PlatformFaultKind kind, int k)
 {
-    static const char *const OPS[] = {"query", "create folder", "write", "replace", "read", "remove"};
     return std::string(s.label) + ", " + FaultKindName(kind) + " operation " + std::to_string(k) + " (" +
-           OPS[PlatformFaultOperationKind(k)] + ")";
+           PlatformFaultOperationName(PlatformFaultOperationKind(k)) + ")";
 }
 
 }   // namespace profile_files

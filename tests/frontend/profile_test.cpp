@@ -448,7 +448,9 @@ TEST_F(ProfileFolder, AnOutOfRangeRecordIsNeverWritten)
     EXPECT_FALSE(ProfileLoad(bad, "", nullptr));
 }
 
-TEST_F(ProfileFolder, AStrayTemporaryFileIsIgnoredAndOverwritten)
+// The stray file is never written into: saves go through a temporary file of their own (the
+// lock removes such strays at start-up, see ProfileLockFolder).
+TEST_F(ProfileFolder, AStrayTemporaryFileIsIgnored)
 {
     Put("", Rich());
     Put(".tmp", Bytes(7, 0xAB));
@@ -456,7 +458,7 @@ TEST_F(ProfileFolder, AStrayTemporaryFileIsIgnoredAndOverwritten)
     ASSERT_TRUE(Load(p));
     EXPECT_TRUE(ProfileEqual(p, Rich()));
     ASSERT_TRUE(ProfileSave(Later(), P.c_str()));
-    EXPECT_FALSE(Has(".tmp"));
+    EXPECT_EQ(Get(".tmp"), Bytes(7, 0xAB));
     ASSERT_TRUE(Load(p));
     EXPECT_TRUE(ProfileEqual(p, Later()));
 }

@@ -268,6 +268,7 @@ TEST(SettingsButtons, ClicksChangeTheProfileWithTheirCue)
     };
     for (const Row &row : rows) {
         MenuRig rig = SettingsRig(row.compact);
+        rig.padConnected = true;
         rig.profile.borderless = row.rect.x == SETTINGS_FULL.windowed.x || row.rect.x == SETTINGS_COMPACT.windowed.x;
         Profile before = rig.profile;
         int serial = rig.menu.cueSerial;
@@ -291,13 +292,13 @@ TEST(SettingsButtons, ClicksChangeTheProfileWithTheirCue)
     }
 }
 
-TEST(SettingsForms, TheCompactFormOffersSixControlsAndHidesTheRest)
+TEST(SettingsForms, TheCompactFormOffersItsSevenControlsAndHidesTheRest)
 {
     MenuRig rig = SettingsRig(true);
     MenuFocusItem list[MENU_FOCUS_CAPACITY];
     int n = MenuFocusList(rig.menu, rig.profile, list);
-    ASSERT_EQ(n, 6);
-    const char *labels[6] = {"Музыка", "Звуки", "В окне", "На весь экран", "Клавиатура", "Геймпад"};
+    ASSERT_EQ(n, 7);
+    const char *labels[7] = {"Музыка", "Звуки", "В окне", "На весь экран", "Клавиатура", "Геймпад", "Назад"};
     for (int i = 0; i < n; i++) EXPECT_STREQ(list[i].label, labels[i]);
     EXPECT_EQ(list[0].slider, SETTINGS_SLIDER_MUSIC);
     EXPECT_EQ(list[1].slider, SETTINGS_SLIDER_SOUND);
@@ -318,6 +319,78 @@ TEST(SettingsForms, TheCompactFormOffersSixControlsAndHidesTheRest)
     EXPECT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_BACK);
 }
 
+// The compact form's "Назад" leads back to the pause as Escape does, by mouse and by keys alike,
+// and changes nothing of the profile on the way.
+TEST(SettingsForms, TheCompactBackButtonReturnsToThePause)
+{
+    struct Row {
+        const char *name;
+        bool keys;   // reached with Down from the device row and pressed with accept
+    };
+    for (Row row : {Row{"mouse", false}, Row{"keys", true}}) {
+        MenuRig rig = SettingsRig(true);
+        Profile before = rig.profile;
+        if (row.keys) {
+            rig.Step(0, 1);
+            while (rig.Focused() != "Геймпад" && rig.Focused() != "Клавиатура") rig.Step(0, 1);
+            rig.Step(0, 1);
+            ASSERT_EQ(rig.Focused(), "Назад") << row.name;
+            int serial = rig.menu.cueSerial;
+            rig.Accept();
+            EXPECT_EQ(rig.menu.cueSerial, serial + 1) << row.name;
+        } else {
+            EXPECT_EQ(MenuControlAt(rig.menu, rig.profile, Centre(SETTINGS_COMPACT_BACK_RECT)), MENU_ID_BACK);
+            rig.Click(SETTINGS_COMPACT_BACK_RECT);
+        }
+        EXPECT_EQ(rig.menu.screen, MENU_SCREEN_PAUSE) << row.name;
+        EXPECT_EQ(rig.menu.cueType, (uint32_t)MENU_CUE_BACK) << row.name;
+        EXPECT_EQ(MenuMusicContext(rig.menu), 7) << row.name;
+        EXPECT_TRUE(ProfileEqual(rig.profile, before)) << row.name;
+    }
+    // The button lies inside the panel, below every other control of the form.
+    MenuRig rig = SettingsRig(true);
+    MenuFocusItem list[MENU_FOCUS_CAPACITY];
+    int n = MenuFocusList(rig.menu, rig.profile, list);
+    Rectangle panel = SETTINGS_COMPACT_PANEL, back = SETTINGS_COMPACT_BACK_RECT;
+    EXPECT_TRUE(back.x >= panel.x && back.x + back.width <= panel.x + panel.width && back.y >= panel.y &&
+                back.y + back.height <= panel.y + panel.height);
+    for (int i = 0; i + 1 < n; i++) EXPECT_LT(list[i].rect.y + list[i].rect.height, back.y) << list[i].label;
+}
+
+// "Геймпад" with no gamepad plugged in: refused with the denial cue and the button's notice,
+// the device stays the keyboard; with one plugged in, the choice is taken. Mouse and keys alike,
+// in both forms.
+TEST(SettingsButtons, TheGamepadIsRefusedWhileNoneIsPluggedIn)
+{
+    struct Row {
+        const char *name;
+        bool compact, keys, connected;
+    };
+    const Row rows[] = {
+        {"full, mouse, none", false, false, false}, {"full, keys, none", false, true, false},
+        {"compact, mouse, none", true, false, false}, {"compact, keys, none", true, true, false},
+        {"full, mouse, plugged", false, false, true}, {"compact, keys, plugged", true, true, true},
+    };
+    for (const Row &row : rows) {
+        MenuRig rig = SettingsRig(row.compact);
+        rig.padConnected = row.connected;
+        const SettingsLayout &l = row.compact ? SETTINGS_COMPACT : SETTINGS_FULL;
+        int id = row.compact ? SETTINGS_ID_COMPACT_GAMEPAD : SETTINGS_ID_GAMEPAD;
+        if (row.keys) {
+            for (int i = 0; i < 40 && !(rig.menu.keyboardMode && rig.Focused() == "Геймпад"); i++) rig.Step(0, 0, 1);
+            ASSERT_EQ(rig.Focused(), "Геймпад") << row.name;
+        }
+        int serial = rig.menu.cueSerial;
+        if (row.keys) rig.Accept();
+        else rig.Click(l.gamepad);
+        EXPECT_EQ(rig.menu.cueSerial, serial + 1) << row.name;
+        EXPECT_EQ(rig.profile.gamepad, row.connected) << row.name;
+        EXPECT_EQ(rig.menu.cueType, (uint32_t)(row.connected ? MENU_CUE_ACCEPT : MENU_CUE_DENIAL)) << row.name;
+        EXPECT_EQ(MenuRefusalSign(rig.menu, id), row.connected ? 0.0f : 1.0f) << row.name;
+        EXPECT_EQ(rig.menu.screen, MENU_SCREEN_SETTINGS) << row.name;
+    }
+}
+
 // The device buttons are hover targets in both forms, and every control has its own id.
 TEST(SettingsForms, EveryControlHasItsHoverId)
 {
@@ -325,7 +398,7 @@ TEST(SettingsForms, EveryControlHasItsHoverId)
         MenuRig rig = SettingsRig(compact);
         MenuFocusItem list[MENU_FOCUS_CAPACITY];
         int n = MenuFocusList(rig.menu, rig.profile, list);
-        EXPECT_EQ(n, compact ? 6 : 23);
+        EXPECT_EQ(n, compact ? 7 : 23);
         for (int i = 0; i < n; i++) {
             EXPECT_EQ(MenuControlAt(rig.menu, rig.profile, Centre(list[i].rect)), list[i].id) << list[i].label;
             for (int j = 0; j < i; j++) EXPECT_NE(list[i].id, list[j].id);
@@ -351,6 +424,7 @@ TEST(SettingsForms, EveryControlHasItsHoverId)
 TEST(SettingsButtons, TheFrameNamesWhatChanged)
 {
     MenuRig rig = SettingsRig(false);
+    rig.padConnected = true;
     auto frame = [&](Rectangle r) {
         Profile before = rig.profile;
         rig.Click(r);
@@ -377,6 +451,7 @@ class SettingsRestart : public profile_files::ProfileFolder {};
 TEST_F(SettingsRestart, EverySettingSurvivesASaveAndALoad)
 {
     MenuRig rig = SettingsRig(false);
+    rig.padConnected = true;
     Rectangle music = SETTINGS_FULL.track[0], sound = SETTINGS_FULL.track[1];
     rig.Click(Vector2{music.x + 0.35f * music.width, music.y + 7.0f});
     rig.MoveTo({640.0f, 20.0f});

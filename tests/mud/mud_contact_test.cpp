@@ -13,6 +13,7 @@
 #include "common/maths.h"
 #include "mud/mud_gait.h"
 #include "tests/mud/mud_fixture.h"
+#include "dev/mud_wound_checks.h"
 #include "world/terrain.h"
 
 #include <gtest/gtest.h>
@@ -174,25 +175,7 @@ TEST(MudContact, TouchQueryOnlyReads)
 
 TEST(MudContact, OnlyFormedBodiesTouch)
 {
-    struct Case {
-        const char *name;
-        MudState state;
-        float timerShare;  // of the duration
-        float lift;        // metres the body floats above its rest height
-        bool touches;
-    };
-    const Case cases[] = {
-        {"resting bun", MUD_RESTING, 0.0f, 0.0f, true},
-        {"buried", MUD_BURIED, 0.5f, 0.0f, false},
-        {"corpse", MUD_CORPSE, 0.1f, 0.0f, false},
-        {"puddle", MUD_PUDDLE, 0.5f, 0.0f, false},
-        {"held", MUD_HELD, 0.0f, 0.0f, false},
-        {"early reassembly", MUD_REASSEMBLY, 0.6f, 0.0f, false},
-        {"late reassembly", MUD_REASSEMBLY, 0.7f, 0.0f, true},
-        {"hovering above the head", MUD_HOP_FLIGHT, 0.5f, 2.6f, false},
-        {"hopping at head height", MUD_HOP_FLIGHT, 0.5f, 1.4f, true},
-    };
-    for (const Case &c : cases) {
+    for (const MudTouchCase &c : MUD_TOUCH_CASES) {
         SCOPED_TRACE(c.name);
         auto pool = NewPool(0);
         int i = AddBody(*pool, 0.0f, 0.0f, 1.0f);
@@ -222,11 +205,7 @@ TEST(MudContact, CutBodyTouchesOnlyWithItsSurvivingClay)
     float R = MudBodyRadius(s);
     s.wounds.planarCut = 1;
     s.wounds.cutPlane = {1.0f * s.scale.x, 0.0f, 0.0f, -0.55f / R};  // removed beyond x = 0.55 m
-    struct Case {
-        float x;
-        bool touches;
-    };
-    for (Case c : {Case{1.07f, false}, Case{0.70f, true}, Case{-1.2f, true}, Case{-1.45f, false}}) {
+    for (const MudCutTouchCase &c : MUD_CUT_TOUCH_CASES) {
         SCOPED_TRACE("player at x = " + std::to_string(c.x));
         EXPECT_EQ(MudContactTouch(*pool, Feet(c.x, 0.0f), Feet(c.x, 0.0f), PLAYER_R), c.touches);
     }

@@ -5,6 +5,7 @@
 #include "mud/mud_pack.h"
 #include "mud/mud_pool.h"
 #include "tests/mud/mud_fixture.h"
+#include "dev/mud_attack_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,12 @@ int FuseAndCheck(MudPool &pool, float hz, float seconds, const char *what)
 
 TEST(MudMerge, ClayLedgerThroughFusionsAndAChainToAGolemOfNine)
 {
-    struct Case {
-        float a, b;
-    };
-    for (Case c : {Case{1, 1}, Case{3, 1}, Case{2, 2}, Case{1, 3}}) {
+    for (const MudFusionPairCase &c : MUD_FUSION_PAIR_CASES) {
         auto pool = CalmPool();
-        int i = AddBody(*pool, 10.0f, 10.0f, c.a, 0.6f);
-        int j = AddTouching(*pool, i, c.b);
+        int i = -1, j = -1;
+        MudFusionPairArrange(*pool, c, &i, &j);
+        ASSERT_GE(i, 0);
+        ASSERT_GE(j, 0);
         pool->slots[i].wetness = 0.2f;
         pool->slots[j].dryness = 0.5f;
         int survivor = FuseAndCheck(*pool, 60.0f, 3.0f, "pair");
@@ -157,52 +157,10 @@ TEST(MudMerge, ADonorLeftWithoutItsSurvivorRestsWithItsOwnClay)
 
 TEST(MudMerge, CompatibilityTable)
 {
-    enum Setup { PLAIN, BOSS, ROLLER, MERGE_OFF, DASHING, HELD, SHUTTLE_BETWEEN, FOLLOWER };
-    struct Case {
-        const char *name;
-        float a, b;
-        Setup setup;
-        bool fuse;
-    };
-    const Case cases[] = {
-        {"1+1", 1, 1, PLAIN, true},
-        {"2+1", 2, 1, PLAIN, true},
-        {"3+1 makes a walker", 3, 1, PLAIN, true},
-        {"2+2 makes a walker", 2, 2, PLAIN, true},
-        {"walker and walker up to 9", 5, 4, PLAIN, true},
-        {"5+5 is above 9", 5, 5, PLAIN, false},
-        {"golem of 7 and a single clod", 7, 1, PLAIN, false},
-        {"golem of 7 and a two-clod bun", 7, 2, PLAIN, true},
-        {"golem of 9 and anything", 9, 1, PLAIN, false},
-        {"a boss", 3, 1, BOSS, false},
-        {"a roller", 1, 1, ROLLER, false},
-        {"merging off", 1, 1, MERGE_OFF, false},
-        {"a dashing bun", 1, 1, DASHING, false},
-        {"a held bun", 2, 1, HELD, false},
-        {"the shuttle between them", 1, 1, SHUTTLE_BETWEEN, false},
-        {"a bun hopping to the gatherer", 1, 1, FOLLOWER, false},
-    };
-    for (const Case &c : cases) {
+    for (const MudMergeCompatibilityCase &c : MUD_MERGE_COMPATIBILITY_CASES) {
         auto pool = CalmPool();
-        int i = AddBody(*pool, 0.0f, 30.0f, c.a);
-        int j = AddBody(*pool, 2.0f, 30.0f, c.b);
-        MudSlot &si = pool->slots[i], &sj = pool->slots[j];
-        switch (c.setup) {
-        case BOSS: si.boss = 1; si.health = 24.0f; break;
-        case ROLLER: sj.roller = 1; break;
-        case MERGE_OFF: pool->mergeEnabled = 0; break;
-        case DASHING: sj.state = MUD_DASH; break;
-        case HELD: sj.state = MUD_HELD; break;
-        case SHUTTLE_BETWEEN: MudPoolSetObstacle(*pool, {1.0f, 0.0f, 30.0f}, 0.3f, 3.55f, true); break;
-        case FOLLOWER: {
-            int g = AddBody(*pool, 20.0f, 30.0f, 1.0f);
-            pool->slots[g].boss = pool->slots[g].gatherer = 1;
-            pool->slots[g].health = 24.0f;
-            pool->slots[j].leader = g;
-            break;
-        }
-        default: break;
-        }
+        int i = -1, j = -1;
+        MudMergeCompatibilityArrange(*pool, c, &i, &j);
         EXPECT_EQ(MudMergeCompatible(*pool, i, j), c.fuse) << c.name;
         EXPECT_EQ(MudMergeCompatible(*pool, j, i), c.fuse) << c.name << " (either order)";
     }
@@ -214,28 +172,10 @@ TEST(MudMerge, CompatibilityTable)
 
 TEST(MudMerge, DirectorCapsTheFormsFusionsMake)
 {
-    struct Case {
-        const char *name;
-        int buns, walkers, golems;
-        float a, b;
-        int otherWalkers;  // walkers already alive elsewhere
-        bool fuse;
-    };
-    const Case cases[] = {
-        {"no walkers wanted: 2+2 refused", 10, 0, 0, 2, 2, 0, false},
-        {"one walker wanted, none alive: 2+2 allowed", 10, 1, 0, 2, 2, 0, true},
-        {"one walker wanted and alive: 2+2 refused", 10, 1, 0, 2, 2, 1, false},
-        {"a walker taking a bun stays a walker", 10, 1, 0, 4, 1, 0, true},
-        {"no buns wanted: 1+1 refused", 0, 5, 5, 1, 1, 0, false},
-        {"no golem wanted: 5+2 refused", 10, 5, 0, 5, 2, 0, false},
-        {"a golem wanted: 5+2 allowed", 10, 5, 1, 5, 2, 0, true},
-    };
-    for (const Case &c : cases) {
+    for (const MudMergeDirectorCase &c : MUD_MERGE_DIRECTOR_CASES) {
         auto pool = CalmPool();
-        int i = AddBody(*pool, 0.0f, 30.0f, c.a);
-        int j = AddBody(*pool, 2.0f, 30.0f, c.b);
-        for (int k = 0; k < c.otherWalkers; k++) AddBody(*pool, -20.0f - 4.0f * (float)k, 30.0f, 4.0f);
-        MudPoolSetDirector(*pool, c.buns, c.walkers, c.golems);
+        int i = -1, j = -1;
+        MudMergeDirectorArrange(*pool, c, &i, &j);
         EXPECT_EQ(MudMergeCompatible(*pool, i, j), c.fuse) << c.name;
     }
     // Without a director the caps are open.
@@ -296,6 +236,13 @@ TEST(MudMerge, NothingFusesWhileMergingIsOffOrPaused)
     for (float dt : {0.0f, -0.1f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         MudPoolUpdate(*pool, FAR_PLAYER, dt);
     EXPECT_TRUE(SameBytes(*pool, *copy)) << "a paused fusion does not advance";
+
+    // The fusion step itself: a frozen, reversed or broken step neither rewinds nor poisons it.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float dt : {0.0f, -0.1f, -inf, std::numeric_limits<float>::quiet_NaN(), inf}) {
+        MudMergeStep(*pool, a, dt);
+        EXPECT_TRUE(SameBytes(*pool, *copy)) << "a fusion step of " << dt << " s changes nothing";
+    }
 }
 
 TEST(MudMerge, TheFusingDonorIsPackedFadingIntoTheSurvivor)

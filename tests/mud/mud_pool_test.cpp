@@ -2,6 +2,7 @@
 // clocks, bosses, rollers, the gatherer's twenty, the pause and determinism guarantees, the
 // obstacle tests and the ground the creatures leave behind.
 #include "tests/mud/mud_fixture.h"
+#include "dev/mud_checks.h"
 #include "mud/mud_pool.h"
 #include "world/arena.h"
 #include "world/terrain.h"
@@ -80,32 +81,17 @@ TEST(MudPool, ResetClearsEverythingAndSetsTheDefaults)
 }
 
 // Birth and hop timing: the carried overshoot keeps every event within one frame of its time
-// whatever the step, where resetting phase clocks to zero drifts by a frame per phase.
+// whatever the step, where resetting phase clocks to zero drifts by a frame per phase. The steps
+// and the run are the mud self-check's own.
 TEST(MudPool, BirthAndTenthHopLandAtTheSameTimeAtEveryFrameRate)
 {
-    const float steps[] = {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f, 0.05f};
-    for (float dt : steps) {
-        auto pool = NewPool(0);
-        int i = MudPoolSpawn(*pool, ORIGIN, true, 1.0f, MUD_UNIT_SIZE, false);
-        ASSERT_GE(i, 0);
-        MudSlot &s = pool->slots[i];
-        s.size = MUD_UNIT_SIZE;  // the unit size: no tempo factor
-        s.duration = 1.25f;
-        Vector3 player = {80.0f, 0.0f, 0.0f};  // far beyond any dash
-        double time = 0.0, emerged = -1.0, birthEnd = -1.0, tenth = -1.0;
-        for (int f = 0; f < 40 / dt && tenth < 0.0; f++) {
-            int before = s.state;
-            MudPoolUpdate(*pool, player, dt);
-            time += dt;
-            if (before == MUD_BURIED && s.state == MUD_EMERGING) emerged = time;
-            if (before == MUD_EMERGING && s.state != MUD_EMERGING) birthEnd = time;
-            if (s.steps >= 10 && tenth < 0.0) tenth = time;
-        }
+    for (float dt : MUD_TIMING_STEPS) {
+        MudHopTiming t = MudCheckHopTiming(dt);
         double frame = dt + 1e-4;
-        EXPECT_NEAR(emerged, 1.25, frame) << "dt " << dt;
-        EXPECT_NEAR(birthEnd, 2.2, frame) << "dt " << dt;
-        EXPECT_NEAR(tenth - birthEnd, 13.2, frame) << "dt " << dt;
-        EXPECT_EQ(s.steps, 10);
+        EXPECT_NEAR(t.emerged, MUD_CHECK_EMERGED, frame) << "dt " << dt;
+        EXPECT_NEAR(t.birthEnd, MUD_CHECK_BIRTH_END, frame) << "dt " << dt;
+        EXPECT_NEAR(t.tenthHop - t.birthEnd, MUD_CHECK_TENTH_HOP, frame) << "dt " << dt;
+        EXPECT_EQ(t.steps, 10);
     }
 }
 
@@ -130,7 +116,7 @@ TEST(MudPool, SmallerBunsHopMoreOftenAndLower)
 
 TEST(MudPool, AmbientSpawnerFillsExactlyItsLimitAtEveryRate)
 {
-    for (float hz : {30.0f, 60.0f, 120.0f}) {
+    for (float hz : MUD_SPAWNER_RATES) {
         auto pool = NewPool(32);
         pool->mergeEnabled = 0;
         int seen = 0;
@@ -421,12 +407,6 @@ TEST(MudPool, ZeroFilledSlotsBelowTheCountStayEmpty)
     EXPECT_EQ(MudPoolCountForms(*pool).counts[0], 0);
 }
 
-struct PauseCase {
-    const char *name;
-    float dt;
-    Vector3 player;
-};
-
 TEST(MudPool, InvalidStepsLeaveThePoolByteIdentical)
 {
     auto pool = NewPool(20);
@@ -435,12 +415,7 @@ TEST(MudPool, InvalidStepsLeaveThePoolByteIdentical)
     AddBody(*pool, 3.0f, -2.0f, 5.0f);
     Advance(*pool, {1.0f, 0.0f, 2.0f}, 3.0f, 60.0f);
     ASSERT_GT(pool->count, 10);
-    const PauseCase cases[] = {
-        {"dt 0", 0.0f, ORIGIN},        {"dt -1", -1.0f, ORIGIN},         {"dt NaN", NAN_F, ORIGIN},
-        {"dt inf", INF_F, ORIGIN},     {"NaN player", 1.0f / 60.0f, {NAN_F, 0.0f, 0.0f}},
-        {"inf player", 1.0f / 60.0f, {0.0f, 0.0f, -INF_F}},
-    };
-    for (const PauseCase &c : cases) {
+    for (const MudPauseCase &c : MUD_PAUSE_CASES) {
         auto before = CopyPool(*pool);
         MudPoolUpdate(*pool, c.player, c.dt);
         EXPECT_TRUE(SameBytes(*pool, *before)) << c.name;

@@ -13,8 +13,10 @@
 #include "mud/mud_wounds.h"
 
 #include "common/maths.h"
+#include "mud/mud_gait.h"
 #include "mud/mud_shape.h"
 #include "tests/mud/mud_fixture.h"
+#include "dev/mud_wound_checks.h"
 #include "world/soil.h"
 #include "world/terrain.h"
 
@@ -33,7 +35,7 @@ namespace {
 
 // [SECTION] Fixture and helpers
 
-constexpr float METEOR_RADIUS = 0.58f;
+constexpr float METEOR_RADIUS = MUD_WOUND_METEOR_RADIUS;
 const Vector3 FAR_PLAYER = {60.0f, 0.0f, 60.0f};
 
 // One soil shared by the tests of this file (its grids are 36 MiB), reset before each test.
@@ -98,86 +100,17 @@ void Hold(MudPool &pool, int g, int b)
 
 // [SECTION] Clay ledger
 
-struct LedgerCase {
-    const char *name;
-    std::function<void(MudPool &)> place;           // the bodies
-    std::function<void(MudPool &, Soil &)> strike;  // what happens to them
-};
-
-void Meteor(MudPool &pool, Soil &soil, int i)
-{
-    MudHitSphere(pool, soil, Top(pool.slots[i]), pool.slots[i].position, METEOR_RADIUS, nullptr);
-}
-
-// Small spheres dropped beside the core at `count` headings, `step` radians apart: wounds
-// that are not lethal by themselves.
-int Pokes(MudPool &pool, Soil &soil, int i, int count, float step, float radius)
-{
-    int hits = 0;
-    for (int k = 0; k < count; k++) {
-        float angle = step * (float)k;
-        Vector3 at = pool.slots[i].position + Vector3{std::cos(angle), 0.0f, std::sin(angle)} * 0.75f;
-        hits += MudHitSphere(pool, soil, at + Vector3{0.0f, 2.0f, 0.0f}, at, radius, nullptr);
-    }
-    return hits;
-}
-
 int PokeAt(MudPool &pool, Soil &soil, int i, float angle, float radius)
 {
     Vector3 at = pool.slots[i].position + Vector3{std::cos(angle), 0.0f, std::sin(angle)} * 0.75f;
     return MudHitSphere(pool, soil, at + Vector3{0.0f, 2.0f, 0.0f}, at, radius, nullptr);
 }
 
-void Blade(MudPool &pool, Soil &soil, int i, float offset)
-{
-    Vector3 c = pool.slots[i].position;
-    MudHitBlade(pool, soil, {c.x + offset, 1.0f, c.z - 3.0f}, {c.x + offset, 1.0f, c.z + 3.0f}, 0.05f, {0, 0, 0}, nullptr);
-}
-
+// The scenes and strikes are the destruction self-check's own.
 TEST_F(MudWoundsTest, ClayIsNeitherMadeNorLostThroughStrikesAndCollapse)
 {
-    const LedgerCase cases[] = {
-        {"glancing meteor", [](MudPool &pool) { AddBody(pool, 0.0f, 0.0f, 2.0f); },
-         [](MudPool &pool, Soil &soil) {
-             Vector3 at = pool.slots[0].position + Vector3{0.95f, 0.0f, 0.0f};
-             MudHitSphere(pool, soil, at + Vector3{0.0f, 3.0f, 0.0f}, at, METEOR_RADIUS, nullptr);
-         }},
-        {"lethal meteor", [](MudPool &pool) { AddBody(pool, 0.0f, 0.0f, 4.0f); },
-         [](MudPool &pool, Soil &soil) { Meteor(pool, soil, 0); }},
-        {"third cavity", [](MudPool &pool) { AddBody(pool, 0.0f, 0.0f, 3.0f); },
-         [](MudPool &pool, Soil &soil) { Pokes(pool, soil, 0, 3, 2.1f, 0.25f); }},
-        {"side cut", [](MudPool &pool) { AddBody(pool, 0.0f, 0.0f, 3.0f); },
-         [](MudPool &pool, Soil &soil) { Blade(pool, soil, 0, 0.55f); }},
-        {"split", [](MudPool &pool) { AddBody(pool, 0.0f, 0.0f, 5.0f); },
-         [](MudPool &pool, Soil &soil) { Blade(pool, soil, 0, 0.1f); }},
-        {"both chunks busy", [](MudPool &pool) { AddBody(pool, 0.0f, 0.0f, 6.0f); },
-         [](MudPool &pool, Soil &soil) { Pokes(pool, soil, 0, 4, 1.7f, 0.3f); }},
-        {"split with one empty grid", [](MudPool &pool) { AddBody(pool, 0.0f, 0.0f, 2.0f); },
-         [](MudPool &pool, Soil &) {
-             MudSlot copy = pool.slots[0];
-             MudWoundsDie(pool, 0, true, {1.0f, 0.0f, 0.0f, -5.0f}, copy, true);
-         }},
-        {"killed holder and its held bun",
-         [](MudPool &pool) {
-             AddBody(pool, 0.0f, 0.0f, 7.0f);
-             AddBody(pool, 1.4f, 0.0f, 1.0f);
-             AddBody(pool, 10.0f, 0.0f, 7.0f);
-             AddBody(pool, 11.4f, 0.0f, 1.0f);
-             Hold(pool, 0, 1);
-             Hold(pool, 2, 3);
-         },
-         [](MudPool &pool, Soil &soil) {
-             Meteor(pool, soil, 0);
-             Meteor(pool, soil, 3);
-         }},
-        {"wave clear of 40 bodies",
-         [](MudPool &pool) {
-             for (int k = 0; k < 40; k++)
-                 AddBody(pool, -30.0f + 6.0f * (float)(k % 10), -12.0f + 6.0f * (float)(k / 10), (float)(1 + k % 9));
-         },
-         [](MudPool &pool, Soil &) { MudPoolClearWave(pool); }},
-    };
-    for (const LedgerCase &c : cases) {
+    for (int k = 0; k < MUD_LEDGER_CASE_COUNT; k++) {
+        const MudLedgerCase &c = MUD_LEDGER_CASES[k];
         for (float rate : {30.0f, 144.0f}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string((int)rate) + " Hz");
             SoilReset(soil);
@@ -322,6 +255,114 @@ TEST_F(MudWoundsTest, GlancingMeteorLeavesAnEmptyCavityAndTheCoreKills)
     EXPECT_EQ(core->deathCount, 1);
 }
 
+// Least gap between a straight path and the clay of every limb and the body, measured on the
+// limbs' own curves (not through the shape's distance field).
+float PathClearance(const MudSlot &s, const MudShapeLimbs &limbs, Vector3 from, Vector3 to)
+{
+    float best = 1e30f;
+    for (int n = 0; n <= 200; n++) {
+        Vector3 p = Vector3Lerp(from, to, (float)n / 200.0f);
+        best = std::fmin(best, Vector3Distance(p, s.position) - MudBodyRadius(s) * std::fmax(s.scale.x, std::fmax(s.scale.y, s.scale.z)));
+        for (int limb = 0; limb < 4; limb++) {
+            bool arm = limb < 2;
+            if (arm ? !limbs.hasArms : !limbs.hasLegs) continue;
+            int k = limb & 1;
+            Vector3 root = arm ? limbs.arms.shoulder[k] : limbs.legs.hip[k];
+            Vector3 middle = arm ? limbs.arms.elbow[k] : limbs.legs.knee[k];
+            Vector3 tip = arm ? limbs.arms.hand[k] : limbs.legs.foot[k];
+            float width = arm ? limbs.arms.radius * limbs.arms.visibility : limbs.legs.radius * limbs.legs.visibility;
+            for (int j = 0; j <= 40; j++) {
+                float t = (float)j / 40.0f;
+                float r = width * (arm ? MudShapeArmTaper(t) : MudShapeLegTaper(t));
+                best = std::fmin(best, Vector3Distance(p, MudGaitLimbPoint(root, middle, tip, t)) - r);
+            }
+        }
+        if (limbs.hasArms) {
+            const MudArmPose &a = limbs.arms;
+            float torso = std::fmax(a.torsoRadii.x, std::fmax(a.torsoRadii.y, a.torsoRadii.z));
+            best = std::fmin(best, Vector3Distance(p, a.torsoCentre) - torso);
+        }
+    }
+    return best;
+}
+
+// A sphere strike through a limb reaches the clay; one that passes a limb a quarter metre clear
+// changes nothing, for a golem and for every boss (the arms where it has them, else the legs, else
+// the body's side), from above and from the side.
+TEST_F(MudWoundsTest, StrikesThroughALimbWoundAndStrikesBesideItDoNot)
+{
+    const float CLEARANCE = 0.25f;
+    struct Subject {
+        const char *name;
+        int boss;  // -1: an ordinary golem
+    } subjects[] = {{"golem", -1}, {"boss 0", 0}, {"boss 1", 1}, {"boss 2", 2}};
+    // Hand or foot, along the limb to the elbow or knee; -1: the body's side.
+    const float ATS[] = {1.0f, 0.9f, 0.8f, 0.7f, 0.55f, -1.0f};
+    for (const Subject &subject : subjects) {
+        int clearPasses = 0;
+        for (float at : ATS) {
+            for (int side = 0; side < 2; side++) {
+                for (int through = 0; through < 2; through++) {
+                    auto pool = QuietPool();
+                    int i = subject.boss < 0 ? AddBody(*pool, 0.0f, 0.0f, 8.0f) : AddBoss(*pool, 0.0f, 0.0f, subject.boss);
+                    ASSERT_GE(i, 0);
+                    MudSlot &s = pool->slots[i];
+                    MudShapeLimbs limbs = MudShapeLimbsOf(s);
+                    bool arms = limbs.hasArms;
+                    // A body without limbs: its side, level with its centre.
+                    Vector3 point = s.position;
+                    float thickness = MudBodyRadius(s) * std::fmax(s.scale.x, s.scale.z);
+                    bool limb = at >= 0.0f && (arms || limbs.hasLegs);
+                    if (limb) {
+                        int k = 1;
+                        Vector3 root = arms ? limbs.arms.shoulder[k] : limbs.legs.hip[k];
+                        Vector3 middle = arms ? limbs.arms.elbow[k] : limbs.legs.knee[k];
+                        Vector3 tip = arms ? limbs.arms.hand[k] : limbs.legs.foot[k];
+                        float width = arms ? limbs.arms.radius * limbs.arms.visibility : limbs.legs.radius * limbs.legs.visibility;
+                        point = MudGaitLimbPoint(root, middle, tip, at);
+                        thickness = width * (arms ? MudShapeArmTaper(at) : MudShapeLegTaper(at));
+                    }
+                    // Outward from the body, level with the ground.
+                    Vector3 out = {point.x - s.position.x, 0.0f, point.z - s.position.z};
+                    out = Vector3Normalize(LengthXZ(out) > 1e-4f ? out : Vector3{1.0f, 0.0f, 0.0f});
+                    Vector3 centre = through ? point : point + out * (thickness + METEOR_RADIUS + CLEARANCE);
+                    Vector3 from, to;
+                    if (side) {
+                        from = centre + out * 4.0f;
+                        to = through ? centre - out * 0.2f : centre;
+                    } else {
+                        from = centre + Vector3{0.0f, 4.0f, 0.0f};
+                        to = {centre.x, TerrainHeight(centre.x, centre.z), centre.z};
+                    }
+                    // A path that other clay comes near is no clean pass.
+                    if (!through && PathClearance(s, limbs, from, to) < METEOR_RADIUS + 0.5f * CLEARANCE) continue;
+                    if (!through) clearPasses++;
+                    auto before = CopyPool(*pool);
+                    int hits = MudHitSphere(*pool, soil, from, to, METEOR_RADIUS, nullptr);
+                    std::string what = std::string(subject.name) + (!limb ? " body" : arms ? " arm at " : " leg at ") +
+                                       (limb ? std::to_string(at) : std::string()) +
+                                       (side ? " from the side" : " from above");
+                    if (!through) {
+                        EXPECT_EQ(hits, 0) << what << " passing clear";
+                        EXPECT_TRUE(SameBytes(*pool, *before)) << what << " passing clear";
+                        continue;
+                    }
+                    EXPECT_EQ(hits, 1) << what;
+                    if (s.boss) {
+                        if (!s.gatherer) {
+                            EXPECT_LT(s.health, before->slots[i].health) << what;
+                        }
+                    } else {
+                        EXPECT_TRUE(s.state == MUD_CORPSE || s.wounds.woundCount > 0) << what;
+                        EXPECT_GT(s.wounds.removedVolume, 0.0f) << what;
+                    }
+                }
+            }
+        }
+        EXPECT_GE(clearPasses, 2) << subject.name << ": too few clean passes were tried";
+    }
+}
+
 TEST_F(MudWoundsTest, TheThirdCavityKillsInsteadOfHealing)
 {
     auto pool = QuietPool();
@@ -342,11 +383,7 @@ TEST_F(MudWoundsTest, TheThirdCavityKillsInsteadOfHealing)
 // the blade runs.
 TEST_F(MudWoundsTest, BladeRecoilPushesAwayFromTheBlade)
 {
-    struct Case {
-        float offset;     // blade line x relative to the body centre
-        float direction;  // blade travels toward +z (1) or -z (-1)
-    };
-    for (Case c : {Case{0.6f, 1.0f}, Case{0.6f, -1.0f}, Case{-0.6f, 1.0f}, Case{-0.6f, -1.0f}}) {
+    for (const MudRecoilCase &c : MUD_RECOIL_CASES) {
         SCOPED_TRACE("blade at " + std::to_string(c.offset) + " going " + std::to_string(c.direction));
         auto pool = QuietPool();
         int i = AddBody(*pool, 0.0f, 0.0f, 3.0f);
@@ -377,11 +414,7 @@ TEST_F(MudWoundsTest, DistantBladeChangesNothing)
 
 TEST_F(MudWoundsTest, PlasmaKillsAtThreeScorchesOrMore)
 {
-    struct Case {
-        float scorch;  // before the bolt
-        bool dies;
-    };
-    for (Case c : {Case{0.0f, false}, Case{1.0f, false}, Case{2.0f, true}, Case{2.4f, true}, Case{1.9f, false}}) {
+    for (const MudPlasmaCase &c : MUD_PLASMA_CASES) {
         SCOPED_TRACE("scorch " + std::to_string(c.scorch));
         auto pool = QuietPool();
         int i = AddBody(*pool, 0.0f, 0.0f, 2.0f);
@@ -586,25 +619,9 @@ TEST_F(MudWoundsTest, AWaveClearedAtOncePressesTheSameSoilAsDeathsOneByOne)
 
 TEST_F(MudWoundsTest, InvalidStrikesChangeNothing)
 {
-    const float nan = NAN, inf = INFINITY;
-    struct Case {
-        const char *name;
-        Vector3 from, to;
-        float radius;
-        Vector3 cut;
-    };
-    const Case cases[] = {
-        {"NaN start", {nan, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.5f, {0, 0, 0}},
-        {"infinite end", {0.0f, 3.0f, 0.0f}, {0.0f, -inf, 0.0f}, 0.5f, {0, 0, 0}},
-        {"NaN radius", {0.0f, 3.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nan, {0, 0, 0}},
-        {"zero radius", {0.0f, 3.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, {0, 0, 0}},
-        {"negative radius", {0.0f, 3.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1.0f, {0, 0, 0}},
-        {"huge segment", {-3e38f, 1.0f, 0.0f}, {3e38f, 1.0f, 0.0f}, 0.5f, {0, 0, 0}},
-        {"NaN cut direction", {-3.0f, 1.0f, 0.0f}, {3.0f, 1.0f, 0.0f}, 0.5f, {nan, 0.0f, 1.0f}},
-    };
     auto pool = QuietPool();
     AddBody(*pool, 0.0f, 0.0f, 3.0f);
-    for (const Case &c : cases) {
+    for (const MudInvalidStrikeCase &c : MUD_INVALID_STRIKE_CASES) {
         SCOPED_TRACE(c.name);
         auto before = CopyPool(*pool);
         uint64_t mask = 0x5a5a0000ull;

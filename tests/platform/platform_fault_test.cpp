@@ -119,5 +119,7 @@ TEST_F(PlatformFault, StoppingAfterOperationKFreezesTheDisk)
     PlatformFaultDisarm();
     EXPECT_TRUE(Exists("a.tmp"));
     EXPECT_FALSE(Exists("a"));
+    // Writes only ever create: what the stopped run left under the name goes first.
+    EXPECT_EQ(PlatformFileRemove(At("a.tmp").c_str()), PLATFORM_CHANGE_COMMITTED);
     EXPECT_EQ(RunSequence(), 6);
 }

@@ -6,10 +6,12 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,7 @@ TEST_F(PlatformDataFolderLinux, LocalAppDataThenXdgDataHomeThenHome)
     fs::create_directories(dir / "local");
     const std::string local = (dir / "local").string();
     const std::string localSlash = local + "/";
+    const std::string tooLong = "/" + std::string(PLATFORM_PATH_CAPACITY, 'x');
     const EnvironmentCase cases[] = {
         {"LOCALAPPDATA wins", local.c_str(), "/xdg/data", "/home/player", local.c_str()},
         {"LOCALAPPDATA with a trailing slash", localSlash.c_str(), nullptr, nullptr, local.c_str()},
@@ -93,7 +96,9 @@ TEST_F(PlatformDataFolderLinux, LocalAppDataThenXdgDataHomeThenHome)
          nullptr},
         {"empty LOCALAPPDATA counts as unset", "", "/xdg/data/", "/home/player", "/xdg/data"},
         {"XDG_DATA_HOME", nullptr, "/xdg/data", "/home/player", "/xdg/data"},
-        {"a relative XDG_DATA_HOME is ignored", nullptr, "xdg", "/home/player", "/home/player/.local/share"},
+        // A folder the player named but that cannot be used never sends progress to the default.
+        {"a relative XDG_DATA_HOME is not replaced by HOME's", nullptr, "xdg", "/home/player", nullptr},
+        {"a too long XDG_DATA_HOME is not replaced by HOME's", nullptr, tooLong.c_str(), "/home/player", nullptr},
         {"HOME", nullptr, nullptr, "/home/player/", "/home/player/.local/share"},
         {"HOME at the root", nullptr, "", "/", "/.local/share"},
         {"nothing usable", nullptr, nullptr, "relative", nullptr},
@@ -153,5 +158,85 @@ TEST(PlatformFsLinux, ChangesInAFolderThatCannotBeCommittedAreReportedAsMade)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1 replace, 2 folder, 4 remove, 8 effects, 10+ set-up";
+    fs::remove_all(dir);
+}
+
+// [SECTION] Pipes and links
+
+// Runs `body` in a child process killed after `seconds`: its exit status, or -1 when it hung.
+template <typename Body> static int InChild(Body body, unsigned seconds = 20)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(seconds);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A named pipe with no one at the other end would block an ordinary open for good: every call
+// refuses it at once and leaves it there.
+TEST(PlatformFsLinux, NoCallWaitsOnANamedPipe)
+{
+    fs::path dir = fs::temp_directory_path() / ("glorvent-fifo-" + std::to_string((long long)getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pipe = (dir / "profile.dat").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    int got = InChild([&] {
+        int wrong = 0;
+        unsigned char buffer[16];
+        size_t size = 9;
+        if (PlatformFileReadChecked(pipe.c_str(), buffer, sizeof(buffer), &size) != PLATFORM_READ_ERROR || size != 0)
+            wrong |= 1;
+        if (PlatformFileOpenRead(pipe.c_str()) != nullptr) wrong |= 2;
+        if (PlatformFileWriteCommitted(pipe.c_str(), buffer, sizeof(buffer))) wrong |= 4;
+        PlatformLock lock{};
+        if (PlatformLockAcquire(lock, pipe.c_str()) != PLATFORM_LOCK_FAILED) wrong |= 8;
+        if (PlatformFileIsPlain(pipe.c_str())) wrong |= 16;
+        return wrong;
+    });
+    EXPECT_EQ(got, 0) << "-1 hung; 1 read, 2 open, 4 write, 8 lock, 16 plain";
+    struct stat st{};
+    EXPECT_TRUE(lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    fs::remove_all(dir);
+}
+
+struct PlantedCase {
+    const char *label;
+    int kind;   // 0 symbolic link to the victim, 1 dangling symbolic link, 2 hard link to the victim
+};
+
+// A write never follows a link or adds to a file with another name: the victim keeps its bytes,
+// a dangling link's target is never created, and the link stays as it was.
+TEST(PlatformFsLinux, AWriteNeverGoesThroughALink)
+{
+    fs::path dir = fs::temp_directory_path() / ("glorvent-link-" + std::to_string((long long)getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string victim = (dir / "victim").string(), absent = (dir / "absent").string();
+    const std::string at = (dir / "profile.dat.tmp").string();
+    const PlantedCase cases[] = {{"symbolic link", 0}, {"dangling symbolic link", 1}, {"hard link", 2}};
+    for (const PlantedCase &c : cases) {
+        fs::remove(at);
+        fs::remove(absent);
+        { std::ofstream(victim, std::ios::binary | std::ios::trunc) << "victim"; }
+        if (c.kind == 0) fs::create_symlink(victim, at);
+        if (c.kind == 1) fs::create_symlink(absent, at);
+        if (c.kind == 2) fs::create_hard_link(victim, at);
+        std::vector<unsigned char> bytes(140, 0x5A);
+        LogCapture log;
+        EXPECT_FALSE(PlatformFileWriteCommitted(at.c_str(), bytes.data(), bytes.size())) << c.label;
+        EXPECT_EQ(log.count(LOG_WARNING), 1) << c.label;
+        std::ifstream in(victim, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "victim") << c.label;
+        EXPECT_FALSE(fs::exists(absent)) << c.label;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(at))) << c.label;
+        EXPECT_FALSE(PlatformFileIsPlain(at.c_str())) << c.label;
+    }
     fs::remove_all(dir);
 }

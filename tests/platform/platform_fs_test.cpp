@@ -116,12 +116,21 @@ TEST_F(PlatformFs, WrittenBytesAreInTheFileWhenTheCallReturns)
     EXPECT_EQ(ReadBack(At("profile.dat.tmp")), bytes);
 }
 
-TEST_F(PlatformFs, WriteReplacesLongerContentCompletely)
+// A write only ever creates its file: a file already under the name (another writer's, or one
+// planted to be overwritten) keeps every byte, and the write fails with one warning.
+TEST_F(PlatformFs, WriteNeverGoesIntoAFileThatIsAlreadyThere)
 {
-    WriteRaw(At("f"), Bytes(500, 9));
+    const std::vector<unsigned char> old = Bytes(500, 9);
+    WriteRaw(At("f"), old);
+    // Another name of the same file, as a link planted to aim the write at it would be.
+    fs::create_hard_link(FromUtf8(At("f")), FromUtf8(At("f.tmp")));
     std::vector<unsigned char> bytes = Bytes(7, 1);
-    ASSERT_TRUE(PlatformFileWriteCommitted(At("f").c_str(), bytes.data(), bytes.size()));
-    EXPECT_EQ(ReadBack(At("f")), bytes);
+    LogCapture log;
+    EXPECT_FALSE(PlatformFileWriteCommitted(At("f").c_str(), bytes.data(), bytes.size()));
+    EXPECT_FALSE(PlatformFileWriteCommitted(At("f.tmp").c_str(), bytes.data(), bytes.size()));
+    EXPECT_EQ(ReadBack(At("f")), old);
+    EXPECT_EQ(log.count(LOG_WARNING), 2);
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"f", "f.tmp"}));
 }
 
 TEST_F(PlatformFs, FailedWriteLeavesNoFileAndOneWarning)
@@ -261,6 +270,109 @@ TEST_F(PlatformFs, RepeatedSavesKeepOnlyTheTargetAndItsBackup)
     EXPECT_EQ(Names(root), (std::vector<std::string>{"profile.dat", "profile.dat.bak"}));
 }
 
+// [SECTION] Moves that never replace
+
+TEST_F(PlatformFs, MoveTakesOnlyAFreeName)
+{
+    const std::vector<unsigned char> damaged = Bytes(40, 5), kept = Bytes(30, 6);
+    WriteRaw(At("profile.dat"), damaged);
+    WriteRaw(At("profile.dat.corrupt"), kept);
+    LogCapture log;
+    EXPECT_EQ(PlatformFileMove(At("profile.dat").c_str(), At("profile.dat.corrupt").c_str()), PLATFORM_CHANGE_FAILED);
+    EXPECT_EQ(log.count(LOG_WARNING), 1);
+    EXPECT_EQ(ReadBack(At("profile.dat")), damaged);
+    EXPECT_EQ(ReadBack(At("profile.dat.corrupt")), kept);
+
+    EXPECT_EQ(PlatformFileMove(At("profile.dat").c_str(), At("profile.dat.corrupt2").c_str()), PLATFORM_CHANGE_COMMITTED);
+    EXPECT_EQ(ReadBack(At("profile.dat.corrupt2")), damaged);
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"profile.dat.corrupt", "profile.dat.corrupt2"}));
+}
+
+// [SECTION] Plain files, listings, locks
+
+struct PlainCase {
+    const char *name;
+    bool plain;
+};
+
+// Only a regular file with no other name counts as plain: removing it touches nothing else.
+TEST_F(PlatformFs, PlainMeansARegularFileWithOneName)
+{
+    WriteRaw(At("file"), Bytes(3, 0));
+    WriteRaw(At("shared"), Bytes(3, 0));
+    fs::create_hard_link(FromUtf8(At("shared")), FromUtf8(At("other name")));
+    fs::create_directory(FromUtf8(At("folder")));
+    const PlainCase cases[] = {
+        {"file", true}, {"shared", false}, {"other name", false}, {"folder", false}, {"nothing", false},
+    };
+    for (const PlainCase &c : cases) EXPECT_EQ(PlatformFileIsPlain(At(c.name).c_str()), c.plain) << c.name;
+}
+
+TEST_F(PlatformFs, AFolderListsEveryNameOnce)
+{
+    const std::vector<std::string> names = {"profile.dat", "profile.dat.tmp.0000abcd", "Профиль", "sub"};
+    for (const std::string &name : names) {
+        if (name == "sub") fs::create_directory(FromUtf8(At(name)));
+        else WriteRaw(At(name), Bytes(1, 0));
+    }
+    PlatformFolderScan scan;
+    ASSERT_TRUE(PlatformFolderOpen(scan, root.c_str()));
+    std::vector<std::string> listed;
+    char name[PLATFORM_PATH_CAPACITY];
+    while (PlatformFolderNext(scan, name, sizeof(name))) listed.push_back(name);
+    PlatformFolderClose(scan);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(PlatformFolderNext(scan, name, sizeof(name)));
+
+    LogCapture log;
+    EXPECT_FALSE(PlatformFolderOpen(scan, At("missing").c_str()));
+    EXPECT_EQ(log.count(LOG_WARNING), 1);
+    EXPECT_FALSE(PlatformFolderNext(scan, name, sizeof(name)));
+}
+
+// One holder at a time; the lock goes with its holder and the file stays for the next one.
+TEST_F(PlatformFs, ALockHasOneHolderAtATime)
+{
+    PlatformLock a{}, b{};
+    ASSERT_EQ(PlatformLockAcquire(a, At("profile.dat.lock").c_str()), PLATFORM_LOCK_HELD);
+    EXPECT_TRUE(a.held);
+    EXPECT_EQ(PlatformLockAcquire(b, At("profile.dat.lock").c_str()), PLATFORM_LOCK_BUSY);
+    EXPECT_FALSE(b.held);
+    PlatformLockRelease(a);
+    EXPECT_FALSE(a.held);
+    EXPECT_EQ(PlatformLockAcquire(b, At("profile.dat.lock").c_str()), PLATFORM_LOCK_HELD);
+    PlatformLockRelease(b);
+    PlatformLockRelease(b);   // twice is harmless
+    EXPECT_EQ(Names(root), std::vector<std::string>{"profile.dat.lock"});
+
+    LogCapture log;
+    EXPECT_EQ(PlatformLockAcquire(a, At("missing/profile.dat.lock").c_str()), PLATFORM_LOCK_FAILED);
+    fs::create_directory(FromUtf8(At("folder")));
+    EXPECT_EQ(PlatformLockAcquire(a, At("folder").c_str()), PLATFORM_LOCK_FAILED);
+    EXPECT_EQ(log.count(LOG_WARNING), 2);
+}
+
+TEST_F(PlatformFs, OpenReadGivesRegularFilesOnly)
+{
+    const std::vector<unsigned char> bytes = Bytes(300, 8);
+    WriteRaw(At("replay"), bytes);
+    FILE *f = PlatformFileOpenRead(At("replay").c_str());
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> got(400);
+    got.resize(fread(got.data(), 1, got.size(), f));
+    fclose(f);
+    EXPECT_EQ(got, bytes);
+
+    fs::create_directory(FromUtf8(At("folder")));
+    LogCapture log;
+    EXPECT_EQ(PlatformFileOpenRead(At("folder").c_str()), nullptr);
+    EXPECT_EQ(PlatformFileOpenRead(At("missing").c_str()), nullptr);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
 // [SECTION] Folders, queries and removal
 
 TEST_F(PlatformFs, DirectoryCreateAcceptsAnExistingFolderButNotAFile)
@@ -326,7 +438,14 @@ TEST_F(PlatformFs, PathsLongerThanTheCapacityAreRefused)
     EXPECT_EQ(PlatformFileRemove(path.c_str()), PLATFORM_CHANGE_FAILED);
     EXPECT_EQ(PlatformFileReplace(path.c_str(), At("x").c_str()), PLATFORM_CHANGE_FAILED);
     EXPECT_EQ(PlatformPathQuery(path.c_str()), PLATFORM_PATH_ERROR);
-    EXPECT_EQ(log.count(LOG_WARNING), 6);
+    EXPECT_EQ(PlatformFileMove(path.c_str(), At("x").c_str()), PLATFORM_CHANGE_FAILED);
+    EXPECT_FALSE(PlatformFileIsPlain(path.c_str()));
+    EXPECT_EQ(PlatformFileOpenRead(path.c_str()), nullptr);
+    PlatformFolderScan scan;
+    EXPECT_FALSE(PlatformFolderOpen(scan, path.c_str()));
+    PlatformLock lock{};
+    EXPECT_EQ(PlatformLockAcquire(lock, path.c_str()), PLATFORM_LOCK_FAILED);
+    EXPECT_EQ(log.count(LOG_WARNING), 11);
     EXPECT_TRUE(Names(root).empty());
 }
 

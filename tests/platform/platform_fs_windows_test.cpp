@@ -188,3 +188,38 @@ TEST_F(PlatformFsWindows, AHoldThatDoesNotEndFailsWithinABoundedTime)
     EXPECT_EQ(log.count(LOG_WARNING), 1);
     EXPECT_EQ(ReadAll(target), std::string(8, 'o'));
 }
+
+// [SECTION] Devices, links and the lock
+
+// A device under a file's name (NUL) is neither read, opened, taken as plain nor locked: only a
+// file on the disk counts.
+TEST_F(PlatformFsWindows, ADeviceNameIsNeverTakenForAFile)
+{
+    std::string device = rootUtf8 + "/NUL";
+    unsigned char buffer[8];
+    size_t size = 3;
+    LogCapture log;
+    EXPECT_EQ(PlatformFileReadChecked(device.c_str(), buffer, sizeof(buffer), &size), PLATFORM_READ_ERROR);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(PlatformFileOpenRead(device.c_str()), nullptr);
+    EXPECT_FALSE(PlatformFileIsPlain(device.c_str()));
+    PlatformLock lock{};
+    EXPECT_EQ(PlatformLockAcquire(lock, device.c_str()), PLATFORM_LOCK_FAILED);
+    EXPECT_FALSE(lock.held);
+}
+
+// A symbolic link where the game writes is never followed: the file it points at keeps its
+// bytes. Creating the link needs a privilege or developer mode; without it there is nothing to test.
+TEST_F(PlatformFsWindows, AWriteNeverFollowsASymbolicLink)
+{
+    fs::path victim = root / "victim", link = root / "profile.dat.tmp";
+    WriteFile8(victim, 'v');
+    std::error_code error;
+    fs::create_symlink(victim, link, error);
+    if (error) GTEST_SKIP() << "symbolic links cannot be created here: " << error.message();
+    std::string at = rootUtf8 + "/profile.dat.tmp";
+    unsigned char bytes[140] = {};
+    EXPECT_FALSE(PlatformFileWriteCommitted(at.c_str(), bytes, sizeof(bytes)));
+    EXPECT_FALSE(PlatformFileIsPlain(at.c_str()));
+    EXPECT_EQ(ReadAll(victim), std::string(8, 'v'));
+}

@@ -1,13 +1,13 @@
 #include "player/health.h"
 
+#include "dev/combat_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-const float RATES[] = {30.0f, 60.0f, 144.0f};
 
 Health Fresh()
 {
@@ -28,24 +28,11 @@ bool Frame(Health &h, float dt, bool contact, float secondsPerHeart = 0.0f)
 
 TEST(Health, BlowsRespectInvulnerabilityImmortalityAndDeath)
 {
-    struct Case {
-        const char *name;
-        void (*prepare)(Health &);
-        int n;
-        bool lands;
-    } cases[] = {
-        {"full health", [](Health &) {}, 1, true},
-        {"immortal", [](Health &h) { h.immortal = true; }, 1, false},
-        {"less than a quarter", [](Health &) {}, 0, false},
-        {"dead", [](Health &h) { h.quarters = 0; }, 1, false},
-        {"invulnerable", [](Health &h) { h.invulnerableLeft = 0.01f; }, 4, false},
-        {"more than is left", [](Health &h) { h.quarters = 3; }, 4, true},
-    };
-    for (const Case &c : cases) {
+    for (const HealthBlowCase &c : HEALTH_BLOW_CASES) {
         Health h = Fresh();
         c.prepare(h);
         Health before = h;
-        bool landed = HealthDamage(h, c.n);
+        bool landed = HealthDamage(h, c.quarters);
         EXPECT_EQ(landed, c.lands) << c.name;
         if (!landed) {
             EXPECT_EQ(memcmp(&h, &before, sizeof(Health)), 0) << c.name;
@@ -62,13 +49,12 @@ TEST(Health, BlowsRespectInvulnerabilityImmortalityAndDeath)
 // A contact that persists lands its second blow on the first frame after 0.9 s of steps.
 TEST(Health, PersistentContactLandsItsSecondBlowAfterPointNineSeconds)
 {
-    const int expected[] = {27, 54, 130};
-    for (int r = 0; r < 3; r++) {
+    for (const HealthRateCase &c : HEALTH_RATE_CASES) {
         Health h = Fresh();
-        ASSERT_TRUE(Frame(h, 1.0f / RATES[r], true));
+        ASSERT_TRUE(Frame(h, 1.0f / c.rate, true));
         int frame = 0;
-        while (++frame < 1000 && !Frame(h, 1.0f / RATES[r], true)) {}
-        EXPECT_EQ(frame, expected[r]) << RATES[r];
+        while (++frame < 1000 && !Frame(h, 1.0f / c.rate, true)) {}
+        EXPECT_EQ(frame, c.secondBlowFrame) << c.rate;
         EXPECT_EQ(h.quarters, 18);
     }
 }
@@ -142,11 +128,10 @@ TEST(Health, CapacityRevivesAndReset)
 // collected seconds; full health and death stop it.
 TEST(Health, RegenerationCountsFifteenSecondsPerQuarterAtEveryRate)
 {
-    const int expected[] = {450, 900, 2160};
-    for (int r = 0; r < 3; r++) {
+    for (const HealthRateCase &c : HEALTH_RATE_CASES) {
         Health h = Fresh();
         h.quarters = 10;
-        float dt = 1.0f / RATES[r];
+        float dt = 1.0f / c.rate;
         int frame = 0;
         while (h.quarters == 10 && frame < 5000) {
             frame++;
@@ -157,7 +142,7 @@ TEST(Health, RegenerationCountsFifteenSecondsPerQuarterAtEveryRate)
                 EXPECT_EQ(h.regenAccumulator, kept);
             }
         }
-        EXPECT_EQ(frame, expected[r]) << RATES[r];
+        EXPECT_EQ(frame, c.quarterFrame) << c.rate;
     }
     Health full = Fresh();
     full.regenAccumulator = 5.0;

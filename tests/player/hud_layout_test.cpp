@@ -428,10 +428,88 @@ TEST(HudClock, Text)
         HudClockText(c.clock, text);
         EXPECT_STREQ(text, c.text) << c.clock.remaining << " phase " << c.clock.phase;
     }
-    HudAnchor a = HudAnchorAt(640.0f, 360.0f, 36.0f, 0.725f);
-    Vector2 q = HudClockIconCentre(a, 42.0f);
-    EXPECT_NEAR(q.x, 640.0f + 73.0f - 30.0f + 5.0f, 1e-4f);
-    EXPECT_NEAR(q.y, 360.0f - 65.0f + 15.0f, 1e-4f);
+}
+
+// [SECTION] Coins and clock
+
+bool Overlaps(Rectangle a, Rectangle b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool Inside(Rectangle outer, Rectangle r)
+{
+    return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width && r.y + r.height <= outer.y + outer.height;
+}
+
+// The readout's plate sits in the free corner between the up and right arrows at every zoom and
+// on the small window's view too: clear of both arrows, inside the countdown ring, rows in order.
+TEST(HudReadout, SitsBetweenTheArrowsInsideTheRing)
+{
+    for (float viewHeight : {VIEW_H, 540.0f}) {
+        for (float zoom = CAMERA_ZOOM_MIN; zoom <= CAMERA_ZOOM_MAX; zoom += 0.5f) {
+            HudAnchor a = HudAnchorAt(0.5f * viewHeight * 16.0f / 9.0f, 0.5f * viewHeight, viewHeight / zoom, 0.725f);
+            HudReadout r = HudReadoutFor(a);
+            Rectangle p = r.plate;
+            Vector2 up[7], right[7];
+            HudArrowOutline(HudSlotCentre(a, SLOT_UP), HudArrowDirection(SLOT_UP), up);
+            HudArrowOutline(HudSlotCentre(a, SLOT_RIGHT), HudArrowDirection(SLOT_RIGHT), right);
+            for (int i = 0; i < 7; i++) {
+                bool inUp = up[i].x >= p.x && up[i].x <= p.x + p.width && up[i].y >= p.y && up[i].y <= p.y + p.height;
+                bool inRight = right[i].x >= p.x && right[i].x <= p.x + p.width && right[i].y >= p.y && right[i].y <= p.y + p.height;
+                EXPECT_FALSE(inUp || inRight) << "zoom " << zoom << " point " << i;
+            }
+            EXPECT_GE(p.x, a.cx + 31.0f + 4.0f) << zoom;              // the up arrow's widest point
+            EXPECT_LE(p.y + p.height, a.cy - 31.0f - 4.0f) << zoom;   // the right arrow's top
+            float inner = HudRingRadius(a) - 4.4f;
+            for (Vector2 corner : {Vector2{p.x + p.width, p.y}, Vector2{p.x + p.width, p.y + p.height}, Vector2{p.x, p.y}})
+                EXPECT_LT(std::hypot(corner.x - a.cx, corner.y - a.cy), inner) << "zoom " << zoom;
+            EXPECT_LT(r.coinIcon.y, r.clockIcon.y);
+            for (Vector2 q : {r.coinIcon, r.coinText, r.clockIcon, r.clockText})
+                EXPECT_TRUE(q.x > p.x && q.x < p.x + p.width && q.y > p.y && q.y < p.y + p.height) << zoom;
+            EXPECT_LE(r.coinText.x + HUD_READOUT_TEXT_WIDTH, p.x + p.width);
+        }
+    }
+    // A text too wide for the row shrinks to the row; one that fits keeps its size.
+    EXPECT_EQ(HudReadoutTextSize(22.0f, 40.0f), 22.0f);
+    EXPECT_NEAR(HudReadoutTextSize(22.0f, 2.0f * HUD_READOUT_TEXT_WIDTH), 11.0f, 1e-4f);
+    EXPECT_EQ(HudReadoutTextSize(22.0f, NAN), 22.0f);
+}
+
+// [SECTION] Boss bars
+
+// A bar that covers the top of the cluster moves the shortest way clear of it and stays in view;
+// one that covers nothing stays where it is.
+TEST(HudBossBars, ABarMovesTheShortestWayClear)
+{
+    const Rectangle band = {500.0f, 280.0f, 240.0f, 60.0f}, top = {500.0f, 0.0f, 240.0f, 60.0f};
+    const float m = HUD_BAR_CLEARANCE;
+    struct Row {
+        const char *name;
+        Rectangle frame;
+        float below;        // pips under the bar
+        Rectangle keep;
+        Vector2 expected;   // the frame's corner afterwards
+    };
+    const Row rows[] = {
+        {"clear above", {560.0f, 200.0f, 150.0f, 18.0f}, 0.0f, band, {560.0f, 200.0f}},
+        {"clear beside", {760.0f, 300.0f, 150.0f, 18.0f}, 0.0f, band, {760.0f, 300.0f}},
+        {"over the band's top", {560.0f, 270.0f, 150.0f, 18.0f}, 0.0f, band, {560.0f, 280.0f - m - 18.0f}},
+        {"pips over the band", {560.0f, 255.0f, 150.0f, 18.0f}, 8.0f, band, {560.0f, 280.0f - m - 26.0f}},
+        {"low in the band, still up", {560.0f, 330.0f, 150.0f, 18.0f}, 0.0f, band, {560.0f, 280.0f - m - 18.0f}},
+        {"no room above: beside", {560.0f, 8.0f, 150.0f, 18.0f}, 0.0f, top, {740.0f + m, 8.0f}},
+        {"no room above or beside: below", {100.0f, 8.0f, 1100.0f, 18.0f}, 0.0f, top, {100.0f, 60.0f + m}},
+        {"far right in the band", {720.0f, 300.0f, 150.0f, 18.0f}, 0.0f, band, {740.0f + m, 300.0f}},
+    };
+    for (const Row &row : rows) {
+        Rectangle moved = HudClearOf(row.frame, row.below, row.keep, VIEW_W, VIEW_H);
+        EXPECT_NEAR(moved.x, row.expected.x, 1e-3f) << row.name;
+        EXPECT_NEAR(moved.y, row.expected.y, 1e-3f) << row.name;
+        EXPECT_EQ(moved.width, row.frame.width) << row.name;
+        Rectangle foot = {moved.x, moved.y, moved.width, moved.height + row.below};
+        EXPECT_FALSE(Overlaps(foot, row.keep)) << row.name;
+        EXPECT_TRUE(Inside({0.0f, 0.0f, VIEW_W, VIEW_H}, foot)) << row.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "world/camera.h"
 #include "world/arena.h"
+#include "world/soil.h"
 #include "world/terrain.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,27 @@ TEST(PlayerStep, FrozenStepsLeaveTheBodyUntouched)
         PlayerStep(p, c.direction, c.dt, 3.0f);
         EXPECT_EQ(memcmp(&p, &before, sizeof p), 0) << c.dt << " " << c.direction.x;
     }
+}
+
+// Boots pressing fresh clay lower the ground under them every step; a frame with no time step
+// (paused, unfocused) must still leave the astronaut exactly where the last step put it.
+TEST(PlayerStep, FrozenFrameOnPressedClayLeavesThePlayerByteIdentical)
+{
+    auto run = NewRun(BINDINGS_DEVELOPER_SEED);
+    ASSERT_TRUE(SoilCreate(run->field.soil));
+    SoilBindGround(&run->field.soil);
+    Vector3 at = run->field.player.position;
+    ASSERT_TRUE(SoilDepositBlob(run->field.soil, at, 1.5f, 2.5f, 1.0f, 0.0f));
+    Hold(*run, "W", 0.5f, 60.0f);
+    // Standing still on the clay the boots are pressing.
+    Hold(*run, "", 0.2f, 60.0f);
+    for (bool focused : {false, true}) {
+        Player before;
+        memcpy(&before, &run->field.player, sizeof before);
+        Frame(*run, "W", "", focused ? 0.0f : 1.0f / 60.0f, focused);
+        EXPECT_EQ(memcmp(&run->field.player, &before, sizeof before), 0) << (focused ? "dt 0" : "unfocused");
+    }
+    SoilBindGround(nullptr);
 }
 
 TEST(PlayerStep, PauseLeavesTheRunByteIdenticalAndResumesAsIfNeverPaused)

@@ -4,6 +4,7 @@
 #include "player/spike.h"
 
 #include "common/maths.h"
+#include "dev/combat_checks.h"
 #include "mud/mud_pool.h"
 #include "tests/mud/mud_fixture.h"
 #include "tests/support/log_capture.h"
@@ -54,17 +55,7 @@ float Along(const Spike &b) { return (b.position.x - b.origin.x) * b.direction.x
 // back without hovering. The same at every rate.
 TEST_F(SpikeTest, BladeRunsItsRangeAndComesBackToItsOrigin)
 {
-    struct Case {
-        const char *name;
-        Vector3 origin, direction;
-        float range;
-        bool hovers;
-    } cases[] = {
-        {"open ground", {2.0f, 0.0f, -3.0f}, {0.6f, 0.0f, 0.8f}, 25.0f, true},
-        {"wall at 7.2 m", {120.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 7.2f, false},
-        {"wall at 0.5 m", {0.0f, 0.0f, -126.7f}, {0.0f, 0.0f, -1.0f}, 0.5f, false},
-    };
-    for (const Case &c : cases) {
+    for (const SpikeRunCase &c : SPIKE_RUN_CASES) {
         for (float rate : RATES) {
             SetUp();
             ASSERT_TRUE(SpikeLaunch(*system, c.origin, c.direction));

@@ -5,6 +5,7 @@
 
 #include "campaign/shop.h"
 #include "common/maths.h"
+#include "dev/combat_checks.h"
 #include "mud/mud_pool.h"
 #include "tests/mud/mud_fixture.h"
 #include "world/arena.h"
@@ -188,17 +189,7 @@ TEST(Support, BoltHitsTheFirstBodyAndStopsAtWallsAndGround)
     EXPECT_EQ(pool->slots[far].scorch, 0.0f);
     EXPECT_LT(s.impacts[0].position.x, 5.0f);
 
-    struct Case {
-        const char *name;
-        Vector3 at, velocity;
-        bool wall;  // stops at the wall, else at the ground
-    } cases[] = {
-        {"+x wall", {127.0f, 1.5f, 3.0f}, {18.0f, 0.0f, 0.0f}, true},
-        {"-z wall, slanting", {10.0f, 1.5f, -127.0f}, {6.0f, 0.0f, -16.9706f}, true},
-        {"ground", {0.0f, 1.0f, 0.0f}, {3.0f, -17.7482f, 0.0f}, false},
-        {"ground, steep", {-20.0f, 2.0f, 7.0f}, {0.0f, -18.0f, 0.4f}, false},
-    };
-    for (const Case &c : cases) {
+    for (const SupportBoltCase &c : SUPPORT_BOLT_CASES) {
         auto empty = QuietPool();
         s = Fresh();
         PlaceBolt(s, c.at, c.velocity);

@@ -63,9 +63,12 @@ after=$(loaded artifacts/smoke-profile-check.txt)
 coins=$(echo "$after" | awk '{ print $2 }')
 [ "${after#* * }" = "remainder 0 levels 1,0,0,0,0,0,0,0,0 intro 1" ] || fail "after the kill: $after"
 [ "$coins" -ge "$last" ] || fail "after the kill $coins coins, $last were saved"
-# A data folder that cannot hold the profile: the run says so and fails.
+# A data folder that cannot hold the profile: the run says so from the start, never tries to
+# save, and fails.
 XDG_DATA_HOME="$work/blocked" && : >"$XDG_DATA_HOME"
 run_windowed "$exe" --smoke profile-check >"$work/out5" 2>&1
 expect_status $? 1
-expect_line "$work/out5" "Progress could not be saved: $XDG_DATA_HOME/Glorvent/profile.dat"
+expect_line "$work/out5" "the folder of $XDG_DATA_HOME/Glorvent/profile.dat cannot be created; progress will not be saved"
+expect_line artifacts/smoke-profile-check.txt "profile notice no-folder"
+grep -q "Progress could not be saved" "$work/out5" && fail "a save was tried in a folder known to be unusable"
 echo "smoke profile: ok (after the kill: $after)"

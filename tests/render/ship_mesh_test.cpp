@@ -119,6 +119,23 @@ TEST(ShipMesh, BodyProfileFollowsItsControlPoints)
     EXPECT_NEAR(widest, 0.88f, 0.002f);
 }
 
+// Inside the lathed body: within the ring's radius across, 0.91 of it front to back, and only
+// between the body's bottom and top rings.
+TEST(ShipMesh, BodyContainsWhatTheLatheEncloses)
+{
+    struct Case {
+        Vector3 local;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0.0f, 2.0f, 0.0f}, true},     {{0.86f, 1.55f, 0.0f}, true},  {{0.9f, 1.55f, 0.0f}, false},
+        {{0.0f, 1.55f, 0.79f}, true},   {{0.0f, 1.55f, 0.82f}, false}, {{0.0f, 0.5f, 0.0f}, false},
+        {{0.0f, 3.6f, 0.0f}, false},    {{0.0f, 3.5f, 0.0f}, true},    {{NAN, 2.0f, 0.0f}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ShipBodyContains(c.local), c.inside) << c.local.x << ", " << c.local.y << ", " << c.local.z;
+}
+
 TEST(ShipPlan, DecisionTable)
 {
     Vector3 base = {-3.6f, 0.0f, -1.3f};

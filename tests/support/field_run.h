@@ -1,7 +1,8 @@
-// A run stepped through the real game step, with the six keys given as letters.
+// A run stepped through the game's own loop iteration in the headless window, with the six keys
+// given as letters. No menus: only the victory screen's way back can open one.
 #pragma once
 
-#include "app/field_step.h"
+#include "app/loop.h"
 
 #include <cstring>
 #include <memory>
@@ -10,6 +11,9 @@ struct TestRun {
     Field field;
     FieldControls controls;
     FrameInput input;
+    MenuState menu;
+    FieldFlow flow;
+    LoopTally tally;
     ~TestRun() { FieldRelease(field); }
 };
 
@@ -17,13 +21,24 @@ inline std::unique_ptr<TestRun> TestRunStart(uint32_t seed)
 {
     auto run = std::make_unique<TestRun>();
     FieldControlsReset(run->controls);
+    MenuInit(run->menu);
+    MenuShow(run->menu, MENU_SCREEN_PLAY);
+    run->flow = {&run->menu, nullptr, false, false, false};
     FieldReset(run->field, seed);
+    LoopTallyReset(run->tally, run->field);
     return run;
 }
 
-// One game frame of `dt` seconds with `held` keys down and `pressed` keys going down ("WASDJK"
-// letters; a pressed key not also held is a tap that went up within the frame), the window
-// focused unless told otherwise.
+// One loop iteration with the snapshot in run.input; the game frame's result.
+inline FieldStepResult TestRunIterate(TestRun &run)
+{
+    return LoopIterate(run.field, run.controls, run.flow, run.tally, run.input, LoopHeadlessView(FIELD_DEVELOPER_SEED))
+        .step;
+}
+
+// One loop iteration of `dt` seconds with `held` keys down and `pressed` keys going down
+// ("WASDJK" letters; a pressed key not also held is a tap that went up within the frame), the
+// window focused unless told otherwise. The game frame's result.
 inline FieldStepResult TestRunFrame(TestRun &run, const char *held, const char *pressed, float dt, bool focused = true)
 {
     FrameInput &in = run.input;
@@ -35,12 +50,7 @@ inline FieldStepResult TestRunFrame(TestRun &run, const char *held, const char *
         in.keyDown[code] = strchr(held, "WASDJK"[k]) != nullptr;
         in.keyPressed[code] = strchr(pressed, "WASDJK"[k]) != nullptr;
     }
-    FieldControlsObserve(run.controls, in);
-    FieldStepInput step{};
-    step.input = &in;
-    step.letterbox = {0.0f, 0.0f, 1280.0f, 720.0f};
-    step.newRunSeed = FIELD_DEVELOPER_SEED;
-    return FieldStep(run.field, run.controls, step);
+    return TestRunIterate(run);
 }
 
 inline void TestRunHold(TestRun &run, const char *held, float seconds, float hz)

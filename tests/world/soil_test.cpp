@@ -14,6 +14,7 @@
 #include "world/soil.h"
 
 #include "common/maths.h"
+#include "dev/soil_checks.h"
 #include "render/soil_gpu.h"
 #include "tests/support/log_capture.h"
 #include "world/terrain.h"
@@ -154,19 +155,8 @@ void Walk(Soil &s, Vector3 from, Vector3 to, int steps, float radius, float stre
 
 TEST_F(SoilTest, BlobRaisesColumnVolumeByFourThirdsPiTimesItsAmount)
 {
-    struct Case {
-        const char *name;
-        Vector3 centre;
-        float amount, radius;
-    } cases[] = {
-        {"unit blob at the centre", {0.0f, 0.0f, 0.0f}, 1.0f, 1.0f},
-        {"small blob off the grid lines", {10.3f, 2.0f, -7.9f}, 0.1f, 0.5f},
-        {"radius below the least, clamped to 0.25", {-3.0f, 0.0f, 4.0f}, 0.7f, 0.01f},
-        {"centre beyond the wall, clamped inside", {127.99f, 0.0f, -300.0f}, 2.0f, 1.5f},
-        {"large body", {-60.0f, 0.0f, 60.0f}, 12.0f, 4.9f},
-    };
     double total = 0.0, volume = 0.0;
-    for (const Case &c : cases) {
+    for (const SoilBlobCase &c : SOIL_BLOB_CASES) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SoilDepositBlob(soil, c.centre, c.amount, c.radius, 0.6f, 0.2f));
         total += c.amount;
@@ -293,27 +283,8 @@ TEST_F(SoilTest, PatternClampsItsMaterials)
 
 TEST_F(SoilTest, UnusablePatternIsReportedAndDepositedAsABody)
 {
-    static const float zeros[9] = {};
-    static const float negative[9] = {0, 0, 0, 0, 1, 0, 0, -0.5f, 0};
-    static const float notFinite[9] = {0, 0, 0, 0, 1, NAN, 0, 0, 0};
-    static const float ones[4 * 66 * 66] = {1.0f};
-    struct Case {
-        const char *name;
-        const float *weights;
-        int n;
-        float spacing;
-    } cases[] = {
-        {"all weights zero", zeros, 3, 0.25f},
-        {"no pattern", nullptr, 3, 0.25f},
-        {"one cell", ones, 1, 0.25f},
-        {"66 cells", ones, 66, 0.25f},
-        {"no spacing", ones, 3, 0.0f},
-        {"NaN spacing", ones, 3, NAN},
-        {"negative weight", negative, 3, 0.25f},
-        {"NaN weight", notFinite, 3, 0.25f},
-    };
     double total = 0.0;
-    for (const Case &c : cases) {
+    for (const SoilPatternCase &c : SOIL_UNUSABLE_PATTERN_CASES) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         EXPECT_TRUE(SoilDepositPattern(soil, {5.0f, 0.0f, -5.0f}, c.weights, c.n, c.spacing, 0.8f, 0.5f, 0.5f));
@@ -363,16 +334,12 @@ TEST_F(SoilTest, HeightIsZeroOutsideTheArenaAndHoldsTheEdgeCellsUpToTheWall)
         {"between the last centre and the wall", 127.95f, 0.125f, edge},
         {"on the wall", 128.0f, 0.125f, edge},
         {"corner on both walls", -128.0f, -128.0f, corner},
-        {"just past the wall", 128.01f, 0.125f, 0.0f},
-        {"far outside", -300.0f, 0.0f, 0.0f},
-        {"NaN x", NAN, 0.125f, 0.0f},
-        {"NaN z", 127.9f, NAN, 0.0f},
-        {"infinite", INFINITY, -INFINITY, 0.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SoilHeight(soil, c.x, c.z), c.expected);
     }
+    for (const SoilOutsideCase &c : SOIL_OUTSIDE_CASES) EXPECT_EQ(SoilHeight(soil, c.x, c.z), 0.0f) << c.name;
 }
 
 TEST_F(SoilTest, HeightIsContinuousAcrossCells)
@@ -452,19 +419,11 @@ TEST_F(SoilTest, PressDoesNothingWithoutSoilOrWithInvalidInput)
 // is too small for wide bodies, and writes past the grid's edge, both show here.
 TEST_F(SoilTest, WalksConserveMassAtEveryRateRadiusAndStrength)
 {
-    struct Fixture {
-        const char *name;
-        Vector3 blob, from, to;
-    } fixtures[] = {
-        {"centre", {0.0f, 0.0f, 0.0f}, {-6.0f, 0.0f, 0.05f}, {6.0f, 0.0f, 0.05f}},
-        {"blob at x = 127.8 pressed toward +x", {127.8f, 0.0f, 3.0f}, {116.0f, 0.0f, 3.1f}, {128.0f, 0.0f, 3.1f}},
-        {"into the (-x, -z) corner", {-127.8f, 0.0f, -127.8f}, {-119.3f, 0.0f, -119.3f}, {-127.8f, 0.0f, -127.8f}},
-    };
     const float rates[] = {30.0f, 60.0f, 144.0f};
     const float speeds[] = {1.5f, 3.0f};
     const float radii[] = {0.125f, 0.5f, 1.0f, 1.5f, 2.0f};
     const float strengths[] = {1.1f, 1.8f, 10.0f};
-    for (const Fixture &f : fixtures) {
+    for (const SoilWalkCase &f : SOIL_WALK_CASES) {
         for (float rate : rates) {
             for (float speed : speeds) {
                 for (float radius : radii) {

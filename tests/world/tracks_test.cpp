@@ -3,6 +3,7 @@
 // stamp inputs. The pixels themselves are checked by the windowed self-check.
 #include "world/tracks.h"
 
+#include "dev/tracks_checks.h"
 #include "render/tracks_gpu.h"
 #include "tests/support/log_capture.h"
 
@@ -121,24 +122,8 @@ TrackStamp Queued(const TrackAtlas &atlas, float x)
 
 TEST(TrackFollow, CornerTable)
 {
-    struct Case {
-        float corner, player, expected;
-    };
-    const Case cases[] = {
-        {-32.0f, 0.0f, -32.0f},      // a fresh run's window keeps the centre
-        {0.0f, 0.0f, -32.0f},
-        {-32.0f, 10.0f, -32.0f},     // the focus region's far edge is inside
-        {-32.0f, -10.0f, -32.0f},
-        {-32.0f, 10.01f, -16.0f},
-        {-32.0f, -10.01f, -48.0f},
-        {-32.0f, 127.7f, 64.0f},     // the window reaches the far corner and stops there
-        {-32.0f, -127.7f, -128.0f},
-        {64.0f, 127.9f, 64.0f},
-        {-128.0f, -128.0f, -128.0f},
-        {-32.0f, 1e30f, 64.0f},
-        {-32.0f, -1e30f, -128.0f},
-    };
-    for (const Case &c : cases) EXPECT_EQ(TrackFollowCorner(c.corner, c.player), c.expected) << c.corner << " " << c.player;
+    for (const TrackFollowCase &c : TRACK_FOLLOW_CASES)
+        EXPECT_EQ(TrackFollowCorner(c.corner, c.player), c.expected) << c.corner << " " << c.player << ": " << c.note;
 }
 
 TEST(TrackFollow, NanIsIgnoredAndSmallReversalsDoNotOscillate)
@@ -179,21 +164,15 @@ TEST(TrackFollow, NanIsIgnoredAndSmallReversalsDoNotOscillate)
 // inside and outside the window, also when a read-back fails on the way.
 TEST_F(TracksTest, OverflowPaintsEveryMarkOnceEvenWithAFailedReadBack)
 {
-    struct Case {
-        int kind, count, failReads;
-    };
-    const Case cases[] = {{1, 257, 0}, {2, 513, 0}, {1, 257, 1}, {2, 513, 1}, {1, 600, 2}};
-    for (const Case &c : cases) {
+    for (const TrackQueueCase &c : TRACK_QUEUE_CASES) {
         TrackAtlasReset(*atlas);
         rec = Recorder{};
         rec.failReads = c.failReads;
         std::vector<TrackStamp> queued;
         for (int i = 0; i < c.count; i++) {
-            // Along a line through the window (x -32..32) and the tiles either side of it, some
-            // straddling tile borders.
-            float x = -70.0f + 140.0f * (float)i / (float)c.count;
-            float z = i % 3 == 0 ? 0.0f : (i % 3 == 1 ? 15.9f : 40.0f);
-            ASSERT_TRUE(TrackStampPrint(*atlas, {x, 0.0f, z}, 0.1f * (float)i, 0.4f, c.kind)) << i;
+            Vector3 at = TrackQueueCaseMark(i, c.count);
+            float x = at.x;
+            ASSERT_TRUE(TrackStampPrint(*atlas, at, 0.1f * (float)i, 0.4f, c.kind)) << i;
             queued.push_back(Queued(*atlas, x));
             ASSERT_EQ(queued.back().kind, c.kind);
         }
