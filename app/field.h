@@ -13,6 +13,7 @@
 #include "campaign/eye_coins.h"
 #include "campaign/ship.h"
 #include "campaign/shop.h"
+#include "common/members.h"
 #include "frontend/profile.h"
 #include "mud/mud_pool.h"
 #include "world/soil.h"
@@ -37,6 +38,16 @@ struct FieldLoopFlags {
     bool campaign;          // runs follow the campaign's levels (normal play); off: ambient creatures
 };
 
+template <RecordOf<FieldLoopFlags> R, typename V> void VisitMembers(R &l, V &v)
+{
+    v(l.runActive, "runActive");
+    v(l.newGameRequested, "newGameRequested");
+    v(l.debugPanelVisible, "debugPanelVisible");
+    v(l.immortal, "immortal");
+    v(l.speedTimesTen, "speedTimesTen");
+    v(l.campaign, "campaign");
+}
+
 struct Field {
     Player player;          // the astronaut's body and its pose
     Bindings bindings;      // which key means what, and the exchange schedule
@@ -60,6 +71,30 @@ struct Field {
     double deathTime;       // seconds since health reached zero with no revive left
     FieldLoopFlags loop;
 };
+
+template <RecordOf<Field> R, typename V> void VisitMembers(R &f, V &v)
+{
+    v(f.player, "player");
+    v(f.bindings, "bindings");
+    v(f.health, "health");
+    v(f.meteors, "meteors");
+    v(f.spikes, "spikes");
+    v(f.support, "support");
+    v(f.ship, "ship");
+    v(f.shop, "shop");
+    v(f.audio, "audio");
+    v(f.camera, "camera");
+    v(f.seed, "seed");
+    v(f.soil, "soil");
+    v(f.tracks, "tracks");
+    v(f.mud, "mud");
+    v(f.campaign, "campaign");
+    v(f.coins, "coins");
+    v(f.totalTime, "totalTime");
+    v(f.runTime, "runTime");
+    v(f.deathTime, "deathTime");
+    v(f.loop, "loop");
+}
 
 // Starts a new run from `seed`: each subsystem's reset in turn, the player at the centre facing
 // 0.4 rad, the camera snapped. Keeps the zoom the player chose, the loop's flags and the shop's

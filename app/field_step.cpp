@@ -3,7 +3,6 @@
 #include "common/maths.h"
 #include "frontend/encyclopedia.h"
 #include "mud/mud_contact.h"
-#include "mud/mud_gait.h"
 #include "player/bindings.h"
 
 #include <cmath>
@@ -52,72 +51,12 @@ static DevPanelEvents PanelEvents(const FrameInput &in, Rectangle letterbox)
     return e;
 }
 
-void FieldMudSnapshot(const MudPool &mud, MudBefore before[MUD_CAPACITY])
-{
-    for (int i = 0; i < MUD_CAPACITY; i++) {
-        const MudSlot &s = mud.slots[i];
-        bool used = i < mud.count && s.mass > 0.0f;
-        before[i].position = s.position;
-        before[i].steps = s.steps;
-        before[i].state = s.state;
-        before[i].grounded = used && MudStandsOnGround(s);
-    }
-}
-
-bool MudStandsOnGround(const MudSlot &s)
-{
-    return s.state == MUD_RESTING || s.state == MUD_HOP_CROUCH || (s.state >= MUD_DASH_WINDUP && s.state <= MUD_THROW_FOLLOW);
-}
-
-// A walker's feet print smaller: a non-boss of 4 up to 7 clods, or the giant walker.
-static bool WalkerFeet(const MudSlot &s)
-{
-    if (s.boss) return s.bossIndex == 1;
-    return s.mass >= 4.0f && s.mass < 7.0f;
-}
-
 void FieldGroundMarks(Field &field, const FrameSteps &steps, Vector3 playerBefore, const bool lifted[2],
-                      const MudBefore before[MUD_CAPACITY])
+                      const MudMarksBefore before[MUD_CAPACITY])
 {
-    const Player &p = field.player;
-    if (steps.player > 0.0f) {
-        SoilPress(field.soil, playerBefore, p.position, PLAYER_RADIUS, 1.8f, steps.player);
-        // A boot print where a lifted foot comes down while the astronaut walks.
-        for (int f = 0; f < 2; f++) {
-            const PlayerFoot &foot = p.pose.feet[f];
-            if (!lifted[f] || foot.airborne || !(LengthXZ(p.velocity) > 0.15f)) continue;
-            Vector3 at = {foot.position.x + 0.045f * std::sin(foot.yaw), foot.position.y,
-                          foot.position.z + 0.045f * std::cos(foot.yaw)};
-            TrackStampPrint(field.tracks, at, foot.yaw, 1.0f, TRACK_STAMP_BOOT);
-        }
-    }
-    if (steps.world > 0.0f) {
-        for (int k = 0; k < field.spikes.segmentCount; k++)
-            TrackStampStrip(field.tracks, field.spikes.segments[k].from, field.spikes.segments[k].to, SPIKE_STRIP_WIDTH);
-        const MudPool &mud = field.mud;
-        for (int i = 0; i < mud.count && i < MUD_CAPACITY; i++) {
-            const MudSlot &s = mud.slots[i];
-            if (!(s.mass > 0.0f)) continue;
-            float c = MudBodyRadius(s);
-            if (before[i].grounded && MudStandsOnGround(s))
-                SoilPress(field.soil, before[i].position, s.position, c * (s.mass >= 4.0f ? 0.48f : 0.76f), 1.1f, steps.world);
-            if (s.dashActive) TrackStampStrip(field.tracks, s.previousPosition, s.position, 0.77f * c);
-            bool stepped = s.steps > before[i].steps || (before[i].state == MUD_EMERGING && s.state != MUD_EMERGING);
-            if (!stepped) continue;
-            bool valid = false;
-            MudLegPose legs = MudGaitLegPose(s, &valid);
-            if (valid) {
-                float size = legs.radius * (WalkerFeet(s) ? 0.6f : 1.2f);
-                for (int f = 0; f < 2; f++) {
-                    Vector3 foot = legs.foot[f];
-                    if (foot.y - MudGroundHeight(mud, foot.x, foot.z) < legs.radius + 0.06f)
-                        TrackStampPrint(field.tracks, foot, s.yaw, size, TRACK_STAMP_MUD);
-                }
-            } else {
-                TrackStampPrint(field.tracks, s.position, s.yaw, c, TRACK_STAMP_MUD);
-            }
-        }
-    }
+    PlayerGroundMarks(field.player, playerBefore, lifted, steps.player, field.soil, field.tracks);
+    SpikeStampTrail(field.spikes, steps.world, field.tracks);
+    MudMarksStamp(field.mud, before, steps.world, field.soil, field.tracks);
     TrackAtlasUpdate(field.tracks, steps.frame);
 }
 
@@ -214,8 +153,8 @@ FieldStepResult FieldStep(Field &field, FieldControls &controls, const FieldStep
     }
 
     // What each creature was before its update: the ground marks compare against it.
-    MudBefore before[MUD_CAPACITY];
-    FieldMudSnapshot(field.mud, before);
+    MudMarksBefore before[MUD_CAPACITY];
+    MudMarksSnapshot(field.mud, before);
 
     // The shuttle stands in the creatures' way while it is on the ground.
     MudPoolSetObstacle(field.mud, field.ship.position, SHIP_CREATURE_RADIUS, SHIP_CREATURE_HEIGHT,

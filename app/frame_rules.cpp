@@ -1,6 +1,7 @@
 #include "app/frame_rules.h"
 
 #include "common/maths.h"
+#include "common/members.h"
 
 #include <cmath>
 
@@ -21,34 +22,11 @@ FrameSteps FrameComputeSteps(const FrameConditions &c)
     return s;
 }
 
-// Every value of the player that reaches the simulation or the shader, pose included.
-static bool PlayerFinite(const Player &p)
-{
-    if (!IsFinite(p.position) || !IsFinite(p.velocity) || !IsFinite(p.yaw) || !IsFinite(p.walkBlend) ||
-        !IsFinite(p.yawRate) || !IsFinite(p.speedMultiplier))
-        return false;
-    const PlayerPoseState &pose = p.pose;
-    for (const Vector3 &joint : pose.joints)
-        if (!IsFinite(joint)) return false;
-    for (int i = 0; i < 2; i++) {
-        const PlayerFoot &foot = pose.feet[i];
-        if (!IsFinite(pose.armSwing[i]) || !IsFinite(pose.footAngles[i]) || !IsFinite(foot.position) ||
-            !IsFinite(foot.yaw) || !IsFinite(foot.pitch))
-            return false;
-    }
-    return IsFinite(pose.bodyOffset) && IsFinite(pose.bodyAngles) && IsFinite(pose.gaitPhase);
-}
-
-static bool CameraFinite(const FollowCamera &c)
-{
-    return IsFinite(c.target) && IsFinite(c.position) && IsFinite(c.forward) && IsFinite(c.right) &&
-           IsFinite(c.up) && IsFinite(c.viewHeight);
-}
-
 bool FrameConsistent(const Field &field)
 {
     const Player &p = field.player;
-    if (!PlayerFinite(p) || !CameraFinite(field.camera)) return false;
+    // Every value of the body, its pose and the camera, through their member lists.
+    if (!MembersFinite(p) || !MembersFinite(field.camera)) return false;
     // The footprint, a hair inside the radius the slide keeps, never overlaps the hull.
     if (ShipHullOverlaps(field.ship, p.position, 0.3199f)) return false;
     return Vector3Length(p.velocity) <= PLAYER_BASE_SPEED * PlayerSpeedFactor(p) + 0.001f;

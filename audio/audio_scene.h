@@ -20,6 +20,7 @@
 #include "campaign/campaign.h"
 #include "campaign/eye_coins.h"
 #include "campaign/ship.h"
+#include "common/members.h"
 #include "mud/mud_pool.h"
 #include "player/bindings.h"
 #include "player/health.h"
@@ -102,6 +103,28 @@ struct CreatureMemory {
     uint8_t boss, roller, pad[2];
 };
 
+template <RecordOf<CreatureMemory> R, typename V> void VisitMembers(R &c, V &v)
+{
+    v(c.identity, "identity");
+    v(c.birthX, "birthX");
+    v(c.birthZ, "birthZ");
+    v(c.timer, "timer");
+    v(c.health, "health");
+    v(c.mass, "mass");
+    v(c.removedVolume, "removedVolume");
+    v(c.plasma, "plasma");
+    v(c.state, "state");
+    v(c.heldBun, "heldBun");
+    v(c.woundCount, "woundCount");
+    v(c.valid, "valid");
+    v(c.gatherer, "gatherer");
+    v(c.planarCut, "planarCut");
+    v(c.split, "split");
+    v(c.boss, "boss");
+    v(c.roller, "roller");
+    v(c.pad, "pad");
+}
+
 // What one meteor or blade slot held last frame.
 struct EffectMemory {
     float identity;          // the meteor's or blade's look value
@@ -110,6 +133,15 @@ struct EffectMemory {
     uint8_t valid, pad[3];
 };
 
+template <RecordOf<EffectMemory> R, typename V> void VisitMembers(R &e, V &v)
+{
+    v(e.identity, "identity");
+    v(e.phaseTime, "phaseTime");
+    v(e.phase, "phase");
+    v(e.valid, "valid");
+    v(e.pad, "pad");
+}
+
 // One continuous rolling rumble and the roller that owns it.
 struct RollingChannel {
     int32_t owner;           // mudling slot; -1 when free
@@ -117,10 +149,27 @@ struct RollingChannel {
     float pan, gain, pitch;
 };
 
+template <RecordOf<RollingChannel> R, typename V> void VisitMembers(R &r, V &v)
+{
+    v(r.owner, {"owner", -1, MUD_CAPACITY - 1});
+    v(r.ownerIdentity, "ownerIdentity");
+    v(r.pan, "pan");
+    v(r.gain, "gain");
+    v(r.pitch, "pitch");
+}
+
 struct PendingCue {
     int32_t id;
     float pan, gain, pitch;
 };
+
+template <RecordOf<PendingCue> R, typename V> void VisitMembers(R &c, V &v)
+{
+    v(c.id, "id");
+    v(c.pan, "pan");
+    v(c.gain, "gain");
+    v(c.pitch, "pitch");
+}
 
 // One per program: the observer's memory of the previous frame, this frame's cues, the budgets
 // and the mood values. Plain data; a new run resets it.
@@ -149,6 +198,44 @@ struct AudioScene {
     int32_t lastCrystalState;        // ShipCrystalState last frame
     uint8_t shuttleSeen, pad1[3];    // a shuttle was observed last frame
 };
+
+template <RecordOf<AudioScene> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v(s.creatures, "creatures");
+    v(s.meteors, "meteors");
+    v(s.spikes, "spikes");
+    v(s.rolling, "rolling");
+    // The frame's outbox: emptied by whoever publishes it, which is the loop's business.
+    v(s.pending, {"pending", MEMBER_HOST});
+    v(s.pendingCount, {"pendingCount", MEMBER_HOST, 0, AUDIO_SCENE_PENDING_CAPACITY});
+    v(s.lastHealth, "lastHealth");
+    v(s.lastCoins, "lastCoins");
+    v(s.coinBacklog, {"coinBacklog", 0, AUDIO_SCENE_COIN_BACKLOG_MAX});
+    v(s.lastMeteorCasts, "lastMeteorCasts");
+    v(s.lastSpikeLaunches, "lastSpikeLaunches");
+    v(s.lastDroneShots, "lastDroneShots");
+    v(s.lastRepelPulses, "lastRepelPulses");
+    v(s.lastSwaps, "lastSwaps");
+    v(s.lastSlotCount, "lastSlotCount");
+    v(s.danger, "danger");
+    v(s.bossPresence, "bossPresence");
+    v(s.rollingPresence, "rollingPresence");
+    v(s.coinCooldown, "coinCooldown");
+    v(s.lastHitFlash, "lastHitFlash");
+    v(s.finale, "finale");
+    v(s.rocketLevel, "rocketLevel");
+    v(s.rocketPan, "rocketPan");
+    v(s.rocketDrive, "rocketDrive");
+    v(s.sharedTokens, "sharedTokens");
+    v(s.motionTokens, "motionTokens");
+    v(s.combatTokens, "combatTokens");
+    v(s.coinChimes, "coinChimes");
+    v(s.primed, "primed");
+    v(s.pad0, "pad0");
+    v(s.lastCrystalState, "lastCrystalState");
+    v(s.shuttleSeen, "shuttleSeen");
+    v(s.pad1, "pad1");
+}
 
 // What a frame posts, in publication order: the pending cues, then the four rolling channels.
 struct AudioScenePosts {

@@ -25,30 +25,11 @@ Soil &BenchSoil()
     return soil;
 }
 
-// A formed creature standing at (x, z), as the mudling tests place them.
+// A formed creature standing at (x, z), as the mudling tests place them, each turned its own way.
 int Place(MudPool &pool, float x, float z, float mass)
 {
-    int i = pool.count++;
-    MudSlot &s = pool.slots[i];
-    memset(&s, 0, sizeof(s));
-    s.mass = mass;
-    s.size = MUD_UNIT_SIZE;
-    s.leader = s.heldBun = s.holder = s.partner = -1;
-    s.wetness = 1.0f;
-    s.walkerGrowth = mass >= 4.0f ? 1.0f : 0.0f;
-    s.golemGrowth = mass >= 7.0f ? 1.0f : 0.0f;
-    s.legNorm = mass < 4.0f ? 1.0f : 1.0f / std::cbrt(mass);
-    s.legLength = std::cbrt(mass) * s.walkerGrowth * s.size * 0.85f;
-    s.state = mass >= 4.0f ? MUD_WALKING : MUD_RESTING;
-    s.duration = 1.0f;
-    s.presence = s.emergence = 1.0f;
-    s.phase = 7.3f * (float)i + 0.4f;
-    s.yaw = 0.61f * (float)i;
-    s.scale = MudRestShape(s);
-    s.position = {x, 0.0f, z};
-    s.position.y = MudRestHeight(s, s.scale.y);
-    s.from = s.to = s.previousPosition = s.endPosition = s.position;
-    s.previousLegs = MudGaitLegPose(s, nullptr);
+    int i = MudPoolPlaceFormed(pool, x, z, mass, MUD_UNIT_SIZE);
+    if (i >= 0) pool.slots[i].yaw = 0.61f * (float)i;
     return i;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "campaign/ship.h"
+#include "common/members.h"
 #include "mud/mud_pool.h"
 #include "player/hud_layout.h"
 #include "raylib.h"
@@ -78,6 +79,40 @@ struct Campaign {
     float aspect;                 // view width / height of the snapshot
     uint8_t snapshotValid, pad1[3];
 };
+
+template <RecordOf<Campaign> R, typename V> void VisitMembers(R &c, V &v)
+{
+    v(c.clock, "clock");
+    v(c.level, "level");
+    v(c.phase, "phase");
+    v(c.levelAge, "levelAge");
+    v(c.targetBuns, "targetBuns");
+    v(c.targetWalkers, "targetWalkers");
+    v(c.targetGolems, "targetGolems");
+    v(c.bossSlot, {"bossSlot", -1, MUD_CAPACITY - 1});
+    v(c.bossForm, "bossForm");
+    v(c.bossCount, {"bossCount", 0, CAMPAIGN_MAX_BOSSES});
+    v(c.summonFailures, "summonFailures");
+    v(c.rowsSpawned, "rowsSpawned");
+    v(c.rng, "rng");
+    v(c.rowTimer, "rowTimer");
+    v(c.rowWarning, "rowWarning");
+    v(c.pad0, "pad0");
+    v(c.rowWarningTime, "rowWarningTime");
+    v(c.rowAnchor, "rowAnchor");
+    v(c.rowTravel, "rowTravel");
+    v(c.rowLateral, "rowLateral");
+    v(c.rowSpacing, "rowSpacing");
+    v(c.rowSpeed, "rowSpeed");
+    v(c.gapLane, {"gapLane", 0, ROWS_LANES - 2});
+    v(c.rowSide, "rowSide");
+    v(c.rollerPositions, "rollerPositions");
+    v(c.rollerCount, {"rollerCount", 0, ROWS_LANES});
+    v(c.cameraSnapshot, "cameraSnapshot");
+    v(c.aspect, "aspect");
+    v(c.snapshotValid, "snapshotValid");
+    v(c.pad1, "pad1");
+}
 
 static_assert(sizeof(Camera3D) == 44, "Camera3D is eleven 4-byte fields");
 static_assert(sizeof(Campaign) == 296 && alignof(Campaign) == 8, "Campaign has no padding");

@@ -16,6 +16,7 @@
 //   [SECTION] Test seam
 #pragma once
 
+#include "common/members.h"
 #include "mud/mud_pool.h"
 #include "raylib.h"
 #include "world/camera.h"
@@ -68,6 +69,25 @@ struct EyeCoin {
     uint32_t value;          // denomination, at least 1
     uint32_t weight;         // level multiplier frozen at spawn: 1, 2, 4 or 8
 };
+
+template <RecordOf<EyeCoin> R, typename V> void VisitMembers(R &e, V &v)
+{
+    v(e.position, "position");
+    v(e.velocity, "velocity");
+    v(e.size, "size");
+    v(e.age, "age");
+    v(e.groundHeight, "groundHeight");
+    v(e.groundTimer, "groundTimer");
+    v(e.attractTime, "attractTime");
+    v(e.phase, "phase");
+    v(e.landed, "landed");
+    v(e.attracted, "attracted");
+    v(e.bounced, "bounced");
+    v(e.pad, "pad");
+    v(e.value, "value");
+    v(e.weight, "weight");
+}
+
 static_assert(sizeof(EyeCoin) == 60, "an eye is a 60-byte record");
 
 // The run's eye-coin economy: the eyes, the wallet and the counters the HUD shows. The storage
@@ -86,6 +106,23 @@ struct EyeCoins {
     float clock;             // seconds of updates since reset (glow pulse)
     float flash;             // counter flash: 1 at a collection, gone in 0.4 s
 };
+
+template <RecordOf<EyeCoins> R, typename V> void VisitMembers(R &c, V &v)
+{
+    v.Handle(c.items, "items");
+    v(c.count, "count");
+    // How far the storage has grown, not what the run holds.
+    v(c.capacity, {"capacity", MEMBER_HOST});
+    v(c.wallet, "wallet");
+    v(c.created, "created");
+    v(c.levelIncome, "levelIncome");
+    v(c.level, "level");
+    v(c.incomeLevel, "incomeLevel");
+    v(c.remainder, {"remainder", 0, 9});
+    v(c.magnet, "magnet");
+    v(c.clock, "clock");
+    v(c.flash, "flash");
+}
 
 // [SECTION] Rewards
 

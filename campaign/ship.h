@@ -7,6 +7,7 @@
 // crystal lands on) is handed in. The guidance texts and markers are drawn by hud/ship_draw.h.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstdint>
@@ -65,6 +66,25 @@ struct Ship {
     bool bossSeen;           // a final-boss position has been recorded
     bool enabled;            // this run has a shuttle; every operation ignores a disabled one
 };
+
+template <RecordOf<Ship> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v(s.position, "position");
+    v(s.crystal, "crystal");
+    v(s.crystalFrom, "crystalFrom");
+    v(s.bossPoint, "bossPoint");
+    v(s.crystalTarget, "crystalTarget");
+    v(s.playerSeen, "playerSeen");
+    v(s.clock, "clock");
+    v(s.phaseTime, "phaseTime");
+    v(s.crystalTime, "crystalTime");
+    v(s.altitude, "altitude");
+    v(s.smoke, "smoke");
+    v(s.phase, "phase");
+    v(s.crystalState, "crystalState");
+    v(s.bossSeen, "bossSeen");
+    v(s.enabled, "enabled");
+}
 
 // What the shuttle sees of the campaign and the final boss in one watch.
 struct ShipBossView {

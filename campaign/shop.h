@@ -3,6 +3,7 @@
 // screen is drawn in shop_draw.cpp.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstddef>
@@ -26,6 +27,13 @@ struct ShopState {
     int32_t level[SHOP_UPGRADE_COUNT];
     int32_t revivesUsed;
 };
+
+template <RecordOf<ShopState> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v(s.level, "level");
+    v(s.revivesUsed, "revivesUsed");
+}
+
 static_assert(sizeof(ShopState) == 40, "the shop state is the profile's first ten integers");
 
 struct ShopUpgrade {

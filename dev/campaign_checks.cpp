@@ -103,29 +103,7 @@ static void OpenGate(Run &run, float dt)
     Step(run, dt);
 }
 
-static int AddBun(MudPool &pool, float x, float z)
-{
-    int i = pool.count++;
-    MudSlot &s = pool.slots[i];
-    memset(&s, 0, sizeof(s));
-    s.obstacle = pool.obstacle;
-    s.mass = 1.0f;
-    s.size = MUD_UNIT_SIZE;
-    s.leader = s.heldBun = s.holder = s.partner = -1;
-    s.wetness = 1.0f;
-    s.legNorm = 1.0f;
-    s.state = MUD_RESTING;
-    s.duration = 0.46f;
-    s.presence = s.emergence = 1.0f;
-    s.phase = 7.3f * (float)i + 0.4f;
-    s.sinceTouchdown = 10.0f;
-    s.scale = MudRestShape(s);
-    s.position = {x, 0.0f, z};
-    s.position.y = MudRestHeight(s, s.scale.y);
-    s.spawnPoint = {x, 0.0f, z};
-    s.from = s.to = s.previousPosition = s.endPosition = s.position;
-    return i;
-}
+static int AddBun(MudPool &pool, float x, float z) { return MudPoolPlaceFormed(pool, x, z, 1.0f, MUD_UNIT_SIZE); }
 
 // [SECTION] Campaign checks
 

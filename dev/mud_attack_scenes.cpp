@@ -8,30 +8,7 @@
 
 int MudSceneAddBody(MudPool &pool, float x, float z, float mass, float size)
 {
-    if (pool.count >= MUD_CAPACITY || !(mass > 0.0f) || !(size > 0.0f)) return -1;
-    int i = pool.count++;
-    MudSlot &s = pool.slots[i];
-    memset(&s, 0, sizeof(s));
-    s.obstacle = pool.obstacle;
-    s.mass = mass;
-    s.size = size;
-    s.leader = s.heldBun = s.holder = s.partner = -1;
-    s.wetness = 1.0f;
-    s.walkerGrowth = mass >= 4.0f ? 1.0f : 0.0f;
-    s.golemGrowth = mass >= 7.0f ? 1.0f : 0.0f;
-    s.legNorm = mass < 4.0f ? 1.0f : 1.0f / std::cbrt(mass);
-    s.legLength = std::cbrt(mass) * s.walkerGrowth * size * 0.85f;
-    s.state = mass >= 4.0f ? MUD_WALKING : MUD_RESTING;
-    s.duration = mass >= 4.0f ? 1.0f : 0.46f;
-    s.presence = s.emergence = 1.0f;
-    s.phase = 7.3f * (float)i + 0.4f;
-    s.sinceTouchdown = 10.0f;
-    s.scale = MudRestShape(s);
-    s.position = {x, 0.0f, z};
-    s.position.y = MudRestHeight(s, s.scale.y);
-    s.spawnPoint = {x, 0.0f, z};
-    s.from = s.to = s.previousPosition = s.endPosition = s.position;
-    return i;
+    return MudPoolPlaceFormed(pool, x, z, mass, size);
 }
 
 int MudSceneAddBoss(MudPool &pool, float x, float z, int index)

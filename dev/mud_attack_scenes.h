@@ -12,7 +12,8 @@ struct MudScene {
     int other;            // a second slot it involves (donor, bun, boss), or -1
 };
 
-// A formed creature standing at (x, z): a resting bun below mass 4, else walking. Slot or -1.
+// A formed creature standing at (x, z) (MudPoolPlaceFormed): a resting bun below mass 4, else
+// walking. Slot or -1.
 int MudSceneAddBody(MudPool &pool, float x, float z, float mass, float size);
 // Boss `index` formed and resting at (x, z), ready to attack. Slot or -1.
 int MudSceneAddBoss(MudPool &pool, float x, float z, int index);

@@ -10,13 +10,12 @@
 #include "dev/replay.h"
 
 #include "common/maths.h"
+#include "common/members.h"
 #include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <type_traits>
 
 // [SECTION] Hash
 
@@ -40,98 +39,22 @@ struct Hasher {
             n--;
         }
     }
-    template <typename T> void Value(const T &v)
+};
+
+// Every scalar of the run's state, in member-list order, so padding is never read.
+struct HashLeaf {
+    Hasher &h;
+    template <typename T> MEMBER_INLINE void operator()(const T *values, size_t count, const MemberInfo &, MemberKind kind, MemberPath &)
     {
-        static_assert(std::is_trivially_copyable_v<T>, "plain values only");
-        Bytes(&v, sizeof(T));
+        if (kind == MEMBER_STATE) h.Bytes(values, sizeof(T) * count);
     }
-    void Flag(bool b) { Value((uint8_t)(b ? 1 : 0)); }
 };
 
 }  // namespace
 
-// Records hashed as raw bytes must have no padding: their sizes are the sums of their members.
-static_assert(sizeof(Bindings) == 4 * 8 + 34 * 4, "Bindings hashed as bytes");
-static_assert(sizeof(MeteorSystem) == 8 * 80 + 64 * 24 + 24, "MeteorSystem hashed as bytes");
-static_assert(sizeof(SpikeSystem) == 8 * 96 + 32 * 24 + 16 * 24 + 24, "SpikeSystem hashed as bytes");
-static_assert(sizeof(FollowCamera) == 5 * 12 + 4, "FollowCamera hashed as bytes");
-static_assert(sizeof(ShopState) == 40, "ShopState hashed as bytes");
-static_assert(sizeof(Campaign) == 296, "Campaign hashed as bytes");
-static_assert(sizeof(EyeCoin) == 60, "EyeCoin hashed as bytes");
-static_assert(sizeof(Support) == 3 * 12 + 7 * 4 + 4 + 6 * 4 + SUPPORT_BOLT_CAPACITY * 44 + SUPPORT_IMPACT_CAPACITY * 16,
-              "Support hashed as bytes");
-
-static void HashPose(Hasher &h, const PlayerPoseState &p)
-{
-    h.Value(p.armSwing);
-    h.Value(p.bodyOffset);
-    h.Value(p.bodyAngles);
-    h.Value(p.footAngles);
-    for (const PlayerFoot &f : p.feet) {
-        h.Value(f.position);
-        h.Value(f.yaw);
-        h.Value(f.pitch);
-        h.Flag(f.airborne);
-    }
-    h.Value(p.gaitPhase);
-    h.Flag(p.statsValid);
-    h.Value(p.minFootGap);
-    h.Value(p.maxLegReach);
-    h.Value(p.joints);
-}
-
-static void HashPlayer(Hasher &h, const Player &p)
-{
-    h.Value(p.position);
-    h.Value(p.velocity);
-    h.Value(p.yaw);
-    h.Value(p.walkBlend);
-    h.Value(p.yawRate);
-    HashPose(h, p.pose);
-    h.Flag(p.speedTimesTen);
-    h.Value(p.speedMultiplier);
-}
-
-static void HashHealth(Hasher &h, const Health &x)
-{
-    h.Value(x.quarters);
-    h.Value(x.maxQuarters);
-    h.Flag(x.immortal);
-    h.Value(x.invulnerableLeft);
-    h.Value(x.invulnerableTotal);
-    h.Value(x.hitFlash);
-    h.Value(x.healFlash);
-    h.Value(x.shownLoss);
-    h.Value(x.regenAccumulator);
-    h.Value(x.crackTime);
-    h.Value(x.heartFill);
-}
-
-static void HashShip(Hasher &h, const Ship &s)
-{
-    h.Value(s.position);
-    h.Value(s.crystal);
-    h.Value(s.crystalFrom);
-    h.Value(s.bossPoint);
-    h.Value(s.crystalTarget);
-    h.Value(s.playerSeen);
-    h.Value(s.clock);
-    h.Value(s.phaseTime);
-    h.Value(s.crystalTime);
-    h.Value(s.altitude);
-    h.Value(s.smoke);
-    h.Value(s.phase);
-    h.Value(s.crystalState);
-    h.Flag(s.bossSeen);
-    h.Flag(s.enabled);
-}
-
 // The grids by content, block by block, where a block holds clay; the block maxima say where.
-static void HashSoil(Hasher &h, const Soil &soil)
+static void HashSoilGrids(Hasher &h, const Soil &soil)
 {
-    h.Value(soil.blockMax);
-    h.Value(soil.maxHeight);
-    h.Value(soil.total);
     if (!soil.cells || !soil.volume) return;
     for (int b = 0; b < SOIL_BLOCK_COUNT; b++) {
         if (!(soil.blockMax[b] > 0.0f)) continue;
@@ -144,48 +67,14 @@ static void HashSoil(Hasher &h, const Soil &soil)
     }
 }
 
-static void HashCoins(Hasher &h, const EyeCoins &c)
-{
-    h.Value(c.count);
-    h.Value(c.wallet);
-    h.Value(c.created);
-    h.Value(c.levelIncome);
-    h.Value(c.level);
-    h.Value(c.incomeLevel);
-    h.Value(c.remainder);
-    h.Value(c.magnet);
-    h.Value(c.clock);
-    h.Value(c.flash);
-    if (c.items && c.count <= c.capacity) h.Bytes(c.items, sizeof(EyeCoin) * (size_t)c.count);
-}
-
 uint64_t ReplayHashField(const Field &f)
 {
     Hasher h;
-    HashPlayer(h, f.player);
-    h.Value(f.bindings);
-    HashHealth(h, f.health);
-    h.Value(f.meteors);
-    h.Value(f.spikes);
-    h.Value(f.support);
-    HashShip(h, f.ship);
-    h.Value(f.shop);
-    h.Value(f.camera);
-    h.Value(f.seed);
-    HashSoil(h, f.soil);
-    // The atlas's queue is emptied by painting, which only a window does: its counters and clock.
-    h.Value(f.tracks.bootCount);
-    h.Value(f.tracks.mudCount);
-    h.Value(f.tracks.clock);
-    h.Value(f.mud);
-    h.Value(f.campaign);
-    HashCoins(h, f.coins);
-    h.Value(f.totalTime);
-    h.Value(f.runTime);
-    h.Value(f.deathTime);
-    const FieldLoopFlags &l = f.loop;
-    for (bool b : {l.runActive, l.newGameRequested, l.debugPanelVisible, l.immortal, l.speedTimesTen, l.campaign})
-        h.Flag(b);
+    HashLeaf leaf{h};
+    MembersWalkQuick(f, leaf);
+    HashSoilGrids(h, f.soil);
+    if (f.coins.items && f.coins.count <= f.coins.capacity)
+        for (uint64_t i = 0; i < f.coins.count; i++) MembersWalkQuick(f.coins.items[i], leaf);
     return h.h;
 }
 

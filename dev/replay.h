@@ -2,12 +2,13 @@
 // from one snapshot to the next, with a hash of Field every 60 frames; played back, the same
 // snapshots must lead to the same hashes, and the first frame whose hash differs is reported.
 //
-// The hash covers the run's plain state. Records without padding are hashed as bytes; records
-// with padding (the player, health, the shuttle, the soil, the track atlas, the eye coins and
-// Field's own members) member by member. What Field points to is hashed by content: the eyes in
-// use, and the soil's cells and loose volume in every block that holds clay. Left out on purpose:
-// pointers and capacities, and what only the drawing touches (the soil blocks' upload marks, the
-// atlas's painting progress, its window corner and GPU objects).
+// The hash covers the run's plain state, every record walked through its member list (so a member
+// is hashed as soon as it is listed, and padding never is), the scene-audio observer's memory
+// included. What Field points to is hashed by content: the eyes in use, and the soil's cells and
+// loose volume in every block that holds clay. Left out on purpose: handles (pointers, GPU
+// objects) and the members the lists mark as the host's (MEMBER_HOST): the eyes' storage
+// capacity, the soil blocks' upload marks, the atlas's queue, painting progress and window
+// corner, and the observer's outbox of cues, which whoever publishes it empties.
 //
 // Pure: no window. Files are written and read with the C library.
 //

@@ -8,6 +8,7 @@
 #include "dev/scene_mud_fixture.h"
 
 #include "common/maths.h"
+#include "mud/mud_pool.h"
 #include "world/terrain.h"
 
 #include <cmath>
@@ -16,10 +17,8 @@
 
 // [SECTION] Helpers
 
-static constexpr float UNIT_SIZE = 0.65f;
+static constexpr float UNIT_SIZE = MUD_UNIT_SIZE;
 static const Vector3 BUN_REST = {1.13f, 0.68f, 1.03f};
-static const Vector3 WALKER_REST = {1.23f, 0.58f, 0.97f};
-static const Vector3 GOLEM_REST = {0.94f, 1.03f, 0.89f};
 
 static Vector4 V4(Vector3 v, float w) { return {v.x, v.y, v.z, w}; }
 static Vector3 XYZ(Vector4 v) { return {v.x, v.y, v.z}; }
@@ -97,13 +96,29 @@ static void PackLegs(SceneMudFixture &f, int s, Vector3 position, float yaw, flo
 
 // [SECTION] Creatures
 
+// A formed creature of `mass` clods at unit size standing at ground point (x, z), by the pool's
+// own growth and rest rules: its rest shape and the centre at its rest height.
+struct FormedBody {
+    MudSlot slot;
+    Vector3 shape;
+    Vector3 centre;
+};
+
+static FormedBody Formed(const SceneMudFixture &f, float x, float z, float mass)
+{
+    FormedBody b{};
+    MudFormBody(b.slot, mass, UNIT_SIZE);
+    b.shape = MudRestShape(b.slot);
+    b.centre = {x, MudRestHeightOn(b.slot, b.shape.y, SceneMudFixtureGround(f, x, z)), z};
+    return b;
+}
+
 int SceneMudFixtureBun(SceneMudFixture &f, float x, float z, float mass, float yaw, float phase)
 {
     int s = NewSlot(f);
     if (s < 0) return -1;
-    float R = std::cbrt(mass) * UNIT_SIZE;
-    Vector3 centre = {x, SceneMudFixtureGround(f, x, z) + R * BUN_REST.y - 0.025f, z};
-    PackBody(f, s, centre, R, BUN_REST, yaw, phase);
+    FormedBody b = Formed(f, x, z, mass);
+    PackBody(f, s, b.centre, MudBodyScale(b.slot), b.shape, yaw, phase);
     return s;
 }
 
@@ -111,12 +126,10 @@ int SceneMudFixtureWalker(SceneMudFixture &f, float x, float z, float mass, floa
 {
     int s = NewSlot(f);
     if (s < 0) return -1;
-    float R = std::cbrt(mass) * UNIT_SIZE;
-    float S = UNIT_SIZE;   // leg normalisation 1 / cbrt(mass)
-    float legLength = 0.85f * R;
-    Vector3 centre = {x, SceneMudFixtureGround(f, x, z) + S * WALKER_REST.y - 0.025f + legLength, z};
-    PackBody(f, s, centre, S, WALKER_REST, yaw, phase);
-    PackLegs(f, s, centre, yaw, R, S, 0.0f, gait);
+    FormedBody b = Formed(f, x, z, mass);
+    float R = MudBodyRadius(b.slot), S = MudBodyScale(b.slot);
+    PackBody(f, s, b.centre, S, b.shape, yaw, phase);
+    PackLegs(f, s, b.centre, yaw, R, S, 0.0f, gait);
     return s;
 }
 
@@ -124,10 +137,10 @@ int SceneMudFixtureGolem(SceneMudFixture &f, float x, float z, float mass, float
 {
     int s = NewSlot(f);
     if (s < 0) return -1;
-    float R = std::cbrt(mass) * UNIT_SIZE;
-    float S = UNIT_SIZE;
-    Vector3 p = {x, SceneMudFixtureGround(f, x, z) + S * GOLEM_REST.y - 0.025f + 0.85f * R + 0.43f * R, z};
-    PackBody(f, s, p, S, GOLEM_REST, yaw, phase);
+    FormedBody body = Formed(f, x, z, mass);
+    float R = MudBodyRadius(body.slot), S = MudBodyScale(body.slot);
+    Vector3 p = body.centre;
+    PackBody(f, s, p, S, body.shape, yaw, phase);
     PackLegs(f, s, p, yaw, R, S, 1.0f, gait);
 
     // The arm pose at rest with the walking swing, no spring lag.

@@ -20,12 +20,6 @@ constexpr float MUD_KICK_WINDUP_SECONDS = 0.75f;
 constexpr float MUD_KICK_STRIKE_SECONDS = 0.2f;
 constexpr float MUD_KICK_RECOVERY_SECONDS = 0.45f;
 
-// The slot is boss 0, the giant bun that alternates its dash with a leap.
-bool MudAttackIsBossZero(const MudSlot &slot);
-// Unit horizontal direction from the slot to `target`; the heading when closer than 0.001 m.
-Vector3 MudAttackAim(const MudSlot &slot, Vector3 target);
-// Locks the aim on the player's spot on the ground: lockedTarget, attackBase, attackDir, yaw.
-void MudAttackLockTarget(MudSlot &slot, Vector3 player);
 // Sweep duration of a dash cut short at `stop`: the planned duration scaled by the travelled
 // fraction of the dash line, which on the line is min(duration, elapsed). Every cut dash (a push,
 // the crowd, the shuttle, recovery of a dash already over) takes its sweep end from here.
@@ -34,16 +28,7 @@ float MudAttackCutSweepDuration(const MudSlot &slot, Vector3 stop);
 // Starts the dash windup at the player (the rest decision has checked reach, cooldown and the
 // line). Always starts one; returns true.
 bool MudAttackStartDashWindup(MudPool &pool, int i, Vector3 player);
-// Pose of the dash windup, dash, dash recovery and boss leap at the slot's phase clock.
-void MudAttackBunFrame(MudPool &pool, int i);
 // End action of those states; false for any other state. The slot's timer still holds the
 // ended phase's time (the caller carries the overshoot afterwards).
 bool MudAttackBunEnd(MudPool &pool, int i);
 
-// Starts a walker's kick at the player; true.
-bool MudAttackStartKick(MudPool &pool, int i, Vector3 player);
-// Kick windup, strike and recovery of a slot whose timer has been advanced for this update.
-void MudAttackKickStep(MudPool &pool, int i);
-// Foot of leg `leg` (0 left, 1 right) in the kick states and the sideways offset (units of R)
-// the knee follows; false outside the kick states.
-bool MudAttackKickFoot(const MudSlot &slot, int leg, float limbRadius, Vector3 *foot, float *sideways);

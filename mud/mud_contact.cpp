@@ -10,6 +10,7 @@
 
 #include "common/maths.h"
 #include "mud/mud_gait.h"
+#include "mud/mud_local.h"
 #include "mud/mud_shape.h"
 
 #include <cmath>

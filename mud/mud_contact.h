@@ -30,11 +30,6 @@ bool MudContactPunch(MudPool &pool, Vector3 playerFrom, Vector3 playerTo, float 
 // A thrown bun over the part of its flight this update made. Once per update.
 bool MudContactProjectile(MudPool &pool, Vector3 playerFrom, Vector3 playerTo, float radius);
 
-// Swept elliptic cylinder against the player: centre moving partFrom -> partTo, semi-axes
-// `sideways` and `forward` turned by `yaw` (inflated by the player radius), half height
-// `halfHeight` (not inflated). True when they overlap at some moment of the frame.
-bool MudContactSweepCylinder(Vector3 partFrom, Vector3 partTo, float sideways, float forward, float halfHeight, float yaw,
-                             Vector3 playerFrom, Vector3 playerTo, float radius);
 // Swept capsule (segment a -> b of radius partRadius; a and b each move linearly from *0 to *1)
 // against the player, by conservative advancement (at most 48 steps).
 bool MudContactSweepCapsule(Vector3 a0, Vector3 b0, Vector3 a1, Vector3 b1, float partRadius, Vector3 playerFrom,

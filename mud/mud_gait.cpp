@@ -14,6 +14,7 @@
 #include "common/maths.h"
 #include "mud/mud_attack.h"
 #include "mud/mud_golem.h"
+#include "mud/mud_local.h"
 #include "mud/mud_merge.h"
 #include "world/arena.h"
 #include "world/terrain.h"

@@ -25,22 +25,8 @@ constexpr float MUD_ARM_SPEED_LIMIT = 6.0f;       // rad/s
 // Torso and arms of a living golem-shaped slot. Without arms (growth 0.001 or less, no mass,
 // buried or free) every joint sits at the body centre and `valid` is false.
 MudArmPose MudGolemArmPose(const MudSlot &slot, bool *valid);
-// First-frame state of the arm spring: no lag, the current heading remembered.
-void MudGolemArmSpringInit(MudSlot &slot);
 // Arm spring after the gait: the exact damped response to this update's turn, bounded to
 // +-MUD_ARM_LAG_LIMIT; bodies without arms keep no lag. Nothing changes unless dt > 0.
 void MudGolemArmSpringStep(MudSlot &slot, float dt);
-// Every free golem reserves the nearest lone one-clod bun within reach and starts its grab,
-// aimed at the player (attacks enabled only).
-void MudGolemPickups(MudPool &pool, Vector3 player);
-// Starts an alternating punch at the player; true.
-bool MudGolemStartPunch(MudPool &pool, int i, Vector3 player);
 // Punch, grab and throw states of a slot whose timer has been advanced; true when it claimed it.
 bool MudGolemAttackStep(MudPool &pool, int i);
-// Held, thrown, puddle and reassembly states of a bun; true when it claimed the slot.
-bool MudGolemThrownStep(MudPool &pool, int i);
-// Held buns sit in their golem's active hand (end of each update).
-void MudGolemHeldFollow(MudPool &pool);
-// Throws golem g's held bun at its locked spot; when the bun is no longer held by g the release
-// only clears heldBun. True when a bun was thrown.
-bool MudGolemRelease(MudPool &pool, int g);

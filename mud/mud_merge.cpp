@@ -9,6 +9,7 @@
 #include "mud/mud_merge.h"
 
 #include "common/maths.h"
+#include "mud/mud_local.h"
 #include "world/terrain.h"
 
 #include <cmath>
@@ -213,7 +214,7 @@ void MudMergeStep(MudPool &pool, int ia, float dt)
     B.legNorm = B.savedLegNorm;
 
     A.walkerGrowth = Lerp1(A.savedWalkerGrowth, wTarget, s);
-    A.legLength = Lerp1(A.savedLegLength, std::cbrt(V) * 0.85f * wTarget, s);
+    A.legLength = Lerp1(A.savedLegLength, std::cbrt(V) * MUD_LEG_LENGTH * wTarget, s);
     A.golemGrowth = Lerp1(A.savedGolemGrowth, gTarget, s);
     B.walkerGrowth = B.savedWalkerGrowth * (1.0f - s);
     B.legLength = B.savedLegLength * (1.0f - s);

@@ -18,9 +18,9 @@ bool MudMergeCompatible(const MudPool &pool, int i, int j);
 // (the first in slot order); each body joins at most one fusion. A donor left without its
 // survivor first rests again with its own clay.
 void MudMergePairing(MudPool &pool);
-// Advances the fusion driven by absorbing slot `a` by dt and completes it at its end, handing the
-// overshoot on to the fused body's rest.
-void MudMergeStep(MudPool &pool, int a, float dt);
 // Undoes the fusion slot i takes part in (either side): both bodies rest again with exactly the
 // clay and growth they had when it began. No-op for a slot that is not fusing or a stale partner.
 void MudMergeInterrupt(MudPool &pool, int i);
+// Advances the fusion driven by absorbing slot `a` by dt and completes it at its end, handing the
+// overshoot on to the fused body's rest. A step that is not a positive finite dt changes nothing.
+void MudMergeStep(MudPool &pool, int a, float dt);

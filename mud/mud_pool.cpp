@@ -19,6 +19,7 @@
 #include "mud/mud_attack.h"
 #include "mud/mud_gait.h"
 #include "mud/mud_golem.h"
+#include "mud/mud_local.h"
 #include "mud/mud_merge.h"
 #include "mud/mud_wounds.h"
 #include "world/arena.h"
@@ -70,10 +71,25 @@ Vector3 MudRestShapeFor(float walkerGrowth, float golemGrowth)
 
 float MudRestHeight(const MudSlot &slot, float shapeY)
 {
+    return MudRestHeightOn(slot, shapeY, TerrainHeight(slot.position.x, slot.position.z));
+}
+
+float MudRestHeightOn(const MudSlot &slot, float shapeY, float ground)
+{
     float R = MudBodyRadius(slot);
     float legNorm = slot.legNorm > 0.0f ? slot.legNorm : 1.0f;
-    return TerrainHeight(slot.position.x, slot.position.z) + R * legNorm * shapeY - 0.025f +
-           Smoothstep(slot.walkerGrowth) * slot.legLength + Smoothstep(slot.golemGrowth) * R * 0.43f;
+    return ground + R * legNorm * shapeY - 0.025f + Smoothstep(slot.walkerGrowth) * slot.legLength +
+           Smoothstep(slot.golemGrowth) * R * 0.43f;
+}
+
+void MudFormBody(MudSlot &slot, float mass, float size)
+{
+    slot.mass = mass;
+    slot.size = size;
+    slot.walkerGrowth = mass >= 4.0f ? 1.0f : 0.0f;
+    slot.golemGrowth = mass >= 7.0f ? 1.0f : 0.0f;
+    slot.legLength = std::cbrt(mass) * slot.walkerGrowth * size * MUD_LEG_LENGTH;
+    slot.legNorm = mass < 4.0f ? 1.0f : 1.0f / std::cbrt(mass);
 }
 
 // [SECTION] Obstacle tests and the phase clock
@@ -296,14 +312,9 @@ int MudPoolSpawn(MudPool &pool, Vector3 centre, bool force, float mass, float si
         memset(&s, 0, sizeof(s));
         s.obstacle = pool.obstacle;
         s.spawnPoint = s.from = s.position = ground;
-        s.mass = mass;
         s.leader = s.heldBun = s.holder = -1;
         s.wetness = 1.0f;
-        s.size = (0.9f + 0.1f * LcgUnit(pool.rng)) * size;
-        s.walkerGrowth = mass >= 4.0f ? 1.0f : 0.0f;
-        s.golemGrowth = mass >= 7.0f ? 1.0f : 0.0f;
-        s.legLength = std::cbrt(mass) * s.walkerGrowth * s.size * 0.85f;
-        s.legNorm = mass < 4.0f ? 1.0f : 1.0f / std::cbrt(mass);
+        MudFormBody(s, mass, (0.9f + 0.1f * LcgUnit(pool.rng)) * size);
         s.phase = 50.0f * LcgUnit(pool.rng);
         s.yaw = std::atan2(centre.x - ground.x, centre.z - ground.z);
         s.state = MUD_BURIED;
@@ -330,11 +341,10 @@ int MudPoolSpawnBoss(MudPool &pool, Vector3 centre, int bossIndex, bool asGather
     s.bossIndex = form;
     s.gatherer = gatherer ? 1 : 0;
     s.health = s.maxHealth = HEALTH[form];
-    s.size = size;
+    MudFormBody(s, mass, size);
     s.storedVolume = size * size * size * mass;
     s.sinceHit = 100.0f;
     s.cooldown = 1.5f;
-    s.legLength = std::cbrt(mass) * size * s.walkerGrowth * 0.85f;
     if (gatherer) {
         s.state = MUD_RESTING;
         s.scale = MudRestShape(s);
@@ -345,6 +355,37 @@ int MudPoolSpawnBoss(MudPool &pool, Vector3 centre, int bossIndex, bool asGather
         // The burial is timed with the boss's own tempo, known only now that it is a boss.
         s.duration = 1.25f / MudTempo(s);
     }
+    return index;
+}
+
+int MudPoolPlaceFormed(MudPool &pool, float x, float z, float mass, float size)
+{
+    if (!IsFinite(x) || !IsFinite(z) || !IsFinite(mass) || !IsFinite(size) || !(mass > 0.0f) || !(size > 0.0f)) return -1;
+    int index = UsedCount(pool);
+    if (index >= MUD_CAPACITY) return -1;
+    MudSlot &s = pool.slots[index];
+    memset(&s, 0, sizeof(s));
+    s.obstacle = pool.obstacle;
+    MudFormBody(s, mass, size);
+    s.leader = s.heldBun = s.holder = s.partner = -1;
+    s.wetness = 1.0f;
+    bool walker = mass >= 4.0f;
+    s.state = walker ? MUD_WALKING : MUD_RESTING;
+    s.duration = walker ? 1.0f : 0.46f;
+    s.presence = s.emergence = 1.0f;
+    s.phase = 7.3f * (float)index + 0.4f;
+    s.sinceTouchdown = 10.0f;
+    s.scale = MudRestShape(s);
+    s.position = {x, 0.0f, z};
+    s.position.y = MudRestHeight(s, s.scale.y);
+    s.spawnPoint = {x, 0.0f, z};
+    s.from = s.to = s.previousPosition = s.endPosition = s.position;
+    // The limbs as the update's snapshot holds them, so a query before the first update sweeps
+    // from where they stand.
+    s.previousLegs = MudGaitLegPose(s, nullptr);
+    s.previousArms = MudGolemArmPose(s, nullptr);
+    pool.count = index + 1;
+    pool.formCountsValid = 0;
     return index;
 }
 

@@ -10,10 +10,11 @@
 //   [SECTION] Constants and states
 //   [SECTION] Records
 //   [SECTION] Derived quantities
-//   [SECTION] Obstacle tests and the phase clock
+//   [SECTION] Obstacle tests
 //   [SECTION] Pool interface
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ constexpr int MUD_GATHER_TARGET = 20;          // buns the gatherer absorbs befo
 constexpr int MUD_PHASE_CHAIN_LIMIT = 4;       // phase ends one slot may pass in one update
 constexpr int MUD_PRINT_CELLS = 17 * 17;       // cells of one corpse print grid
 constexpr float MUD_PUSH_EPSILON = 1e-6f;      // metres: shorter pushed moves change nothing
+constexpr float MUD_LEG_LENGTH = 0.85f;        // leg length of a grown walker per body radius
 
 enum MudState : int32_t {
     MUD_BURIED = 0,          // underground under a warning mound
@@ -75,6 +77,15 @@ struct MudObstacle {
     uint8_t pad[3];
 };
 
+template <RecordOf<MudObstacle> R, typename V> void VisitMembers(R &o, V &v)
+{
+    v(o.position, "position");
+    v(o.radius, "radius");
+    v(o.height, "height");
+    v(o.active, "active");
+    v(o.pad, "pad");
+}
+
 // Leg joints of a walker or golem; computed on demand (MudGaitLegPose), stored only as the
 // per-update snapshot and the frozen corpse copy.
 struct MudLegPose {
@@ -84,6 +95,15 @@ struct MudLegPose {
     float radius;            // limb radius, metres
     float visibility;        // smoothstep of walker growth; the pose exists above 0.001
 };
+
+template <RecordOf<MudLegPose> R, typename V> void VisitMembers(R &l, V &v)
+{
+    v(l.hip, "hip");
+    v(l.knee, "knee");
+    v(l.foot, "foot");
+    v(l.radius, "radius");
+    v(l.visibility, "visibility");
+}
 
 // Torso and arm joints of a golem; computed on demand by the golem-arm code.
 struct MudArmPose {
@@ -95,6 +115,17 @@ struct MudArmPose {
     float radius;            // arm radius, metres
     float visibility;        // smoothstep of golem growth
 };
+
+template <RecordOf<MudArmPose> R, typename V> void VisitMembers(R &a, V &v)
+{
+    v(a.torsoCentre, "torsoCentre");
+    v(a.torsoRadii, "torsoRadii");
+    v(a.shoulder, "shoulder");
+    v(a.elbow, "elbow");
+    v(a.hand, "hand");
+    v(a.radius, "radius");
+    v(a.visibility, "visibility");
+}
 
 // Wounds, cuts and the frozen corpse of a body (filled by the wound code).
 struct MudWounds {
@@ -122,6 +153,32 @@ struct MudWounds {
     uint8_t printPad[2];
 };
 
+template <RecordOf<MudWounds> R, typename V> void VisitMembers(R &w, V &v)
+{
+    v(w.cavities, "cavities");
+    v(w.cavityPart, "cavityPart");
+    v(w.cavityAt, "cavityAt");
+    v(w.woundCount, {"woundCount", 0, 2});
+    v(w.removedVolume, "removedVolume");
+    v(w.corpseVolume, "corpseVolume");
+    v(w.depositedFraction, "depositedFraction");
+    v(w.finalDeposit, "finalDeposit");
+    v(w.planarCut, "planarCut");
+    v(w.split, "split");
+    v(w.printsPending, "printsPending");
+    v(w.cutPlane, "cutPlane");
+    v(w.deathPlane, "deathPlane");
+    v(w.frozenLegs, "frozenLegs");
+    v(w.frozenArms, "frozenArms");
+    v(w.groundLevel, "groundLevel");
+    v(w.printCellSize, "printCellSize");
+    v(w.printFirstShare, "printFirstShare");
+    v(w.printTop, "printTop");
+    v(w.corpseBound, "corpseBound");
+    v(w.printGrids, "printGrids");
+    v(w.printPad, "printPad");
+}
+
 // A flying chunk of clay thrown out by a wound.
 struct MudDebris {
     Vector3 position;
@@ -133,6 +190,19 @@ struct MudDebris {
     uint8_t active;
     uint8_t pad[3];
 };
+
+template <RecordOf<MudDebris> R, typename V> void VisitMembers(R &d, V &v)
+{
+    v(d.position, "position");
+    v(d.velocity, "velocity");
+    v(d.radius, "radius");
+    v(d.volume, "volume");
+    v(d.airborne, "airborne");
+    v(d.wetness, "wetness");
+    v(d.dryness, "dryness");
+    v(d.active, "active");
+    v(d.pad, "pad");
+}
 
 // One creature. Groups follow the order of the pool's data model; an unused slot is all zeros,
 // which reads as MUD_BURIED with mass 0, so every consumer gates on index < count and mass > 0.
@@ -213,6 +283,112 @@ struct MudSlot {
     MudDebris debris[2];
 };
 
+template <RecordOf<MudSlot> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v(s.obstacle, "obstacle");
+    v(s.boss, "boss");
+    v(s.gatherer, "gatherer");
+    v(s.roller, "roller");
+    v(s.pad0, "pad0");
+    v(s.bossIndex, "bossIndex");
+    v(s.gathered, "gathered");
+    v(s.leader, {"leader", -1, MUD_CAPACITY - 1});
+    v(s.bossDashes, "bossDashes");
+    v(s.bossLeapNext, "bossLeapNext");
+    v(s.pad1, "pad1");
+    v(s.health, "health");
+    v(s.maxHealth, "maxHealth");
+    v(s.hitFlash, "hitFlash");
+    v(s.sinceHit, "sinceHit");
+    v(s.storedVolume, "storedVolume");
+    v(s.hitPoint, "hitPoint");
+    v(s.hitKind, "hitKind");
+    v(s.scorch, "scorch");
+    v(s.knockback, "knockback");
+    v(s.rollVelocity, "rollVelocity");
+    v(s.position, "position");
+    v(s.from, "from");
+    v(s.to, "to");
+    v(s.spawnPoint, "spawnPoint");
+    v(s.touchdown, "touchdown");
+    v(s.mass, "mass");
+    v(s.wetness, "wetness");
+    v(s.dryness, "dryness");
+    v(s.size, "size");
+    v(s.yaw, "yaw");
+    v(s.timer, "timer");
+    v(s.duration, "duration");
+    v(s.sinceTouchdown, "sinceTouchdown");
+    v(s.phase, "phase");
+    v(s.scale, "scale");
+    v(s.spray, "spray");
+    v(s.mound, "mound");
+    v(s.emergence, "emergence");
+    v(s.presence, "presence");
+    v(s.state, {"state", MUD_BURIED, MUD_BOSS_LEAP});
+    v(s.steps, "steps");
+    v(s.partner, "partner");
+    v(s.mergeStart, "mergeStart");
+    v(s.mergeStartScale, "mergeStartScale");
+    v(s.effectiveRadius, "effectiveRadius");
+    v(s.lockedTarget, "lockedTarget");
+    v(s.attackBase, "attackBase");
+    v(s.attackDir, "attackDir");
+    v(s.previousPosition, "previousPosition");
+    v(s.endPosition, "endPosition");
+    v(s.cooldown, "cooldown");
+    v(s.dashActive, "dashActive");
+    v(s.dashHitDone, "dashHitDone");
+    v(s.pad2, "pad2");
+    v(s.dashFrom, "dashFrom");
+    v(s.dashTo, "dashTo");
+    v(s.dashElapsed, "dashElapsed");
+    v(s.dashDuration, "dashDuration");
+    v(s.walkerGrowth, "walkerGrowth");
+    v(s.legLength, "legLength");
+    v(s.savedWalkerGrowth, "savedWalkerGrowth");
+    v(s.savedLegLength, "savedLegLength");
+    v(s.gaitPhase, "gaitPhase");
+    v(s.gaitWeight, "gaitWeight");
+    v(s.legNorm, "legNorm");
+    v(s.savedLegNorm, "savedLegNorm");
+    v(s.gaitDir, "gaitDir");
+    v(s.stepDistance, "stepDistance");
+    v(s.avoidTimer, "avoidTimer");
+    v(s.avoidSide, "avoidSide");
+    v(s.previousLegs, "previousLegs");
+    v(s.kickFoot, "kickFoot");
+    v(s.kickLeg, "kickLeg");
+    v(s.kickActive, "kickActive");
+    v(s.kickHitDone, "kickHitDone");
+    v(s.pad3, "pad3");
+    v(s.golemGrowth, "golemGrowth");
+    v(s.savedGolemGrowth, "savedGolemGrowth");
+    v(s.pickupCooldown, "pickupCooldown");
+    v(s.armLag, "armLag");
+    v(s.armLagVelocity, "armLagVelocity");
+    v(s.armLastYaw, "armLastYaw");
+    v(s.armReady, "armReady");
+    v(s.pad4, "pad4");
+    v(s.previousArms, "previousArms");
+    v(s.pickupFrom, "pickupFrom");
+    v(s.flightVelocity, "flightVelocity");
+    v(s.flightFrom, "flightFrom");
+    v(s.flightTo, "flightTo");
+    v(s.hand, "hand");
+    v(s.heldBun, {"heldBun", -1, MUD_CAPACITY - 1});
+    v(s.holder, {"holder", -1, MUD_CAPACITY - 1});
+    v(s.punchActive, "punchActive");
+    v(s.punchHitDone, "punchHitDone");
+    v(s.projectileActive, "projectileActive");
+    v(s.projectileHitDone, "projectileHitDone");
+    v(s.wounds, "wounds");
+    v(s.recoil, "recoil");
+    v(s.compression, "compression");
+    v(s.separation, "separation");
+    v(s.debris, "debris");
+}
+
 // One reward-granting death waiting to become eye coins.
 struct DeathRecord {
     Vector3 eye0;                // first eye (one-eye reward: midpoint of both)
@@ -225,6 +401,20 @@ struct DeathRecord {
     Vector3 center;              // body centre
     uint8_t roller, pad[3];      // the body was a roller
 };
+
+template <RecordOf<DeathRecord> R, typename V> void VisitMembers(R &d, V &v)
+{
+    v(d.eye0, "eye0");
+    v(d.eye1, "eye1");
+    v(d.size, "size");
+    v(d.heading, "heading");
+    v(d.seed, "seed");
+    v(d.value, "value");
+    v(d.eyes, "eyes");
+    v(d.center, "center");
+    v(d.roller, "roller");
+    v(d.pad, "pad");
+}
 
 struct MudPool {
     MudObstacle obstacle;
@@ -246,6 +436,31 @@ struct MudPool {
     float unplacedClay;          // clay that reached the ground while no soil was given (ledger)
 };
 
+template <RecordOf<MudPool> R, typename V> void VisitMembers(R &p, V &v)
+{
+    v(p.obstacle, "obstacle");
+    v(p.slots, "slots");
+    v(p.count, {"count", 0, MUD_CAPACITY});
+    v(p.limit, {"limit", 0, MUD_CAPACITY});
+    v(p.queued, {"queued", 0, MUD_QUEUE_MAX});
+    v(p.spawnTimer, "spawnTimer");
+    v(p.rng, "rng");
+    v(p.mergeEnabled, "mergeEnabled");
+    v(p.attacksEnabled, "attacksEnabled");
+    v(p.director, "director");
+    v(p.pad0, "pad0");
+    v(p.directorTarget, {"directorTarget", 0, MUD_CAPACITY});
+    v(p.formCounts, "formCounts");
+    v(p.formCountsValid, "formCountsValid");
+    v(p.pad1, "pad1");
+    v(p.directorTimer, "directorTimer");
+    v(p.frame, "frame");
+    v(p.queryStamps, "queryStamps");
+    v(p.deaths, "deaths");
+    v(p.deathCount, {"deathCount", 0, MUD_DEATH_CAPACITY});
+    v(p.unplacedClay, "unplacedClay");
+}
+
 static_assert(sizeof(MudObstacle) == 24, "MudObstacle has no padding");
 static_assert(sizeof(MudLegPose) == 80, "MudLegPose has no padding");
 static_assert(sizeof(MudArmPose) == 104, "MudArmPose has no padding");
@@ -264,33 +479,27 @@ struct MudFormCounts {
 
 // Form class of a mass: 0 bun (< 4), 1 walker (4 to below 7), 2 golem (7 or more).
 int MudFormClass(float mass);
-// The slot has (or is growing) legs: mass >= 4 or walker growth above 0.001.
-bool MudWalkerShaped(const MudSlot &slot);
-// The slot has (or is growing) a torso and arms: mass >= 7 or golem growth above 0.001.
-bool MudGolemShaped(const MudSlot &slot);
-// A bun of the hop cycle: mass below 4 and walker growth at most 0.001.
-bool MudIsBun(const MudSlot &slot);
 // Body radius R = cbrt(mass) x size, metres.
 float MudBodyRadius(const MudSlot &slot);
 // Drawing radius: R x leg normalisation (1 when that is not positive).
 float MudBodyScale(const MudSlot &slot);
-// Size factor clamp(size / 0.65, 0.9, 1.0).
-float MudSizeFactor(const MudSlot &slot);
 // 1.5 for a boss that is not gathering, else 1.
 float MudBossFactor(const MudSlot &slot);
-// Birth and hop durations are divided by this, walking speed multiplied: (2 - sf) x bf.
-float MudTempo(const MudSlot &slot);
 // Clay volume: base volume (mass x size^3, or a boss's stored volume) minus the removed volume;
 // 0 when that is not finite or not positive.
 float MudClayVolume(const MudSlot &slot);
 // Body scale at rest, blended from bun, walker and golem shapes by the slot's growth.
 Vector3 MudRestShape(const MudSlot &slot);
-// The same blend for given walker and golem growth.
-Vector3 MudRestShapeFor(float walkerGrowth, float golemGrowth);
 // Height of the body centre standing on the terrain with vertical scale `shapeY`.
 float MudRestHeight(const MudSlot &slot, float shapeY);
+// The same standing on a ground of height `ground` under the body.
+float MudRestHeightOn(const MudSlot &slot, float shapeY, float ground);
+// Mass, size and the full growth of a creature born formed: legs from 4 clods and a golem's
+// torso from 7, the leg normalisation (1 below 4 clods, else 1 / cbrt(mass)) and the leg length
+// cbrt(mass) x size x MUD_LEG_LENGTH when it has legs.
+void MudFormBody(MudSlot &slot, float mass, float size);
 
-// [SECTION] Obstacle tests and the phase clock
+// [SECTION] Obstacle tests
 
 // First fraction 0..1 of the segment at which a circle of radius r moving from `from` to `to`
 // touches the obstacle cylinder (with `vertical`, only inside its slab widened by r); 0 when it
@@ -299,13 +508,6 @@ float MudObstacleSweep(const MudObstacle &obstacle, Vector3 from, Vector3 to, fl
 // `to` cut back to just before the sweep contact, then moved radially out of the cylinder (to
 // r + radius + 0.001 from the axis, on the side of `from`). Returns `to` unchanged when inactive.
 Vector3 MudObstaclePushOut(const MudObstacle &obstacle, Vector3 from, Vector3 to, float r);
-// Seconds the slot's phase has run past its duration, or a negative value while it runs. A
-// caller that ends the phase starts the next one and hands this on with MudPhaseCarry.
-float MudPhaseOvershoot(const MudSlot &slot);
-// Starts the phase just entered with the time carried over from the one that ended.
-void MudPhaseCarry(MudSlot &slot, float overshoot);
-// Records a landing: touchdown = position with y at least 0.08, sinceTouchdown = 0.
-void MudTouchdown(MudSlot &slot);
 
 // [SECTION] Pool interface
 
@@ -326,6 +528,11 @@ void MudPoolQueueExtra(MudPool &pool);
 int MudPoolSpawn(MudPool &pool, Vector3 centre, bool force, float mass, float size, bool gathererPlacement);
 // Places boss 0, 1 or 2 (index clamped); asGatherer applies to boss 0 only. Slot or -1.
 int MudPoolSpawnBoss(MudPool &pool, Vector3 centre, int bossIndex, bool asGatherer);
+// A formed creature standing at ground point (x, z) in the next unused slot, without a birth: a
+// bun resting (below 4 clods), a walker or golem walking, in its rest shape at its rest height,
+// eyes open, its limbs' snapshot taken. Scenes, tests and benchmarks start from it. The slot, or
+// -1 (nothing changed) when all slots are used or the input is not finite and positive.
+int MudPoolPlaceFormed(MudPool &pool, float x, float z, float mass, float size);
 // Places a roller at `position` (returned clamped into the arena) rolling with `velocity`;
 // radius clamped to 0.35..1.2. Slot or -1 (blocked by the shuttle, no slot, non-finite input).
 int MudPoolSpawnRoller(MudPool &pool, Vector3 &position, Vector3 velocity, float radius);

@@ -12,6 +12,7 @@
 
 #include "common/maths.h"
 #include "mud/mud_gait.h"
+#include "mud/mud_local.h"
 
 #include <cmath>
 

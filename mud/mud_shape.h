@@ -66,14 +66,10 @@ struct MudShape {
 
 // The slot's limbs (legs from the gait, arms from the golem arm pose; frozen copies for corpses).
 MudShapeLimbs MudShapeLimbsOf(const MudSlot &slot);
-// Golem arm pose of a living slot; false while it has none.
-bool MudShapeArmPose(const MudSlot &slot, MudArmPose *arms);
 // World centre and radius of cavity k (k < woundCount) with the limbs its anchor follows.
 Vector3 MudShapeCavity(const MudSlot &slot, const MudShapeLimbs &limbs, int k, float *radius);
 // Prepares `shape` from the slot and its limbs.
 void MudShapePrepare(const MudSlot &slot, const MudShapeLimbs &limbs, MudShape &shape);
-// Same slot evaluated as if alive: no corpse flattening, separation or halves.
-void MudShapePrepareFrozen(const MudSlot &slot, const MudShapeLimbs &limbs, MudShape &shape);
 // Signed distance from p to the clay, metres (negative inside).
 float MudShapeDistance(const MudShape &shape, Vector3 p);
 // How many of the heights y0 + k step (k = 0..n-1) of the vertical column at (x, z) lie in the
@@ -87,12 +83,3 @@ void MudShapeBounds(const MudShape &shape, Vector3 *lo, Vector3 *hi);
 // Radius around the centre that holds all the clay: max(scale) x S x 1.35, widened to every leg
 // joint plus 1.5 limb radii and every arm joint plus 1.2 arm radii (the tube's widest), plus 0.1.
 float MudShapeBoundRadius(const MudSlot &slot, const MudShapeLimbs &limbs);
-// Body frame (x sideways, y up, z forward) of heading `yaw` to world directions, and back.
-Vector3 MudShapeToWorld(float yaw, Vector3 local);
-Vector3 MudShapeToBody(float yaw, Vector3 world);
-// Signed distance (approximate) of a body-frame point q to the ellipsoid of semi-axes r.
-float MudShapeEllipsoid(Vector3 q, Vector3 r);
-// Arm taper along the limb (1.2 at the shoulder, 0.7 at t = 0.55, 1.1 at the hand).
-float MudShapeArmTaper(float t);
-// Leg taper along the limb (1.2 at the hip, 0.85 at the foot).
-float MudShapeLegTaper(float t);

@@ -12,6 +12,7 @@
 //   [SECTION] Ledger
 #include "mud/mud_wounds.h"
 
+#include "mud/mud_local.h"
 #include "mud/mud_merge.h"
 
 #include "common/maths.h"

@@ -57,17 +57,12 @@ bool MudWoundsDie(MudPool &pool, int i, bool split, Vector4 plane, const MudSlot
 // Samples the print grids of at most `budget` corpses still waiting for them, in slot order;
 // returns how many. The pool update spends MUD_PRINTS_PER_UPDATE on it every step.
 int MudWoundsSamplePrints(MudPool &pool, int budget);
-// The reward record of a body as it is now (eye positions, denomination, eye size).
-DeathRecord MudWoundsDeathRecord(const MudSlot &slot);
 // Throws `amount` of slot i's clay out from `p` along strike direction `d` as a chunk; with both
 // chunks already flying it goes into the soil at once (soil null: into unplacedClay).
 void MudWoundsDebrisLaunch(MudPool &pool, Soil *soil, int i, Vector3 p, Vector3 d, float amount);
 // Flight of slot i's chunks over dt; a chunk that comes down during the step lands where its
 // ballistic path meets the ground and deposits its clay.
 void MudWoundsDebrisFly(MudPool &pool, Soil *soil, int i, float dt);
-// Collapse of corpse slot i over dt: separation, flattening, the clay pressed into the soil
-// through the print grids; the slot is freed once all clay is down and both chunks have landed.
-void MudWoundsCorpseStep(MudPool &pool, Soil *soil, int i, float dt);
 // The ledger: living clay of every used slot with mass, plus chunks in flight, plus unplacedClay.
 // Add SoilTotal for the whole.
 double MudWoundsClay(const MudPool &pool);

@@ -3,6 +3,7 @@
 // Pure simulation: the caller reads the keyboard and hands in plain held/pressed arrays.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstdint>
@@ -64,6 +65,30 @@ struct Bindings {
     int prevAbilityCount;                  // abilityCount just before the last exchange
 };
 static_assert(sizeof(Bindings) == 4 * sizeof(double) + 34 * 4, "Bindings must have no padding");
+
+template <RecordOf<Bindings> R, typename V> void VisitMembers(R &b, V &v)
+{
+    v(b.clock, "clock");
+    v(b.interval, "interval");
+    v(b.nextSwapAt, "nextSwapAt");
+    v(b.lastSwapAt, "lastSwapAt");
+    v(b.pressOrder, "pressOrder");
+    v(b.pressCount, {"pressCount", 0, BINDINGS_KEY_COUNT});
+    v(b.swapAnim, "swapAnim");
+    v(b.attackPulse, "attackPulse");
+    v(b.cooldown, "cooldown");
+    v(b.slotKey, {"slotKey", 0, BINDINGS_KEY_COUNT - 1});
+    v(b.abilityId, "abilityId");
+    v(b.abilityCount, "abilityCount");
+    v(b.swapCount, "swapCount");
+    v(b.rng, "rng");
+    v(b.pairA, "pairA");
+    v(b.pairB, "pairB");
+    v(b.lastPairA, "lastPairA");
+    v(b.lastPairB, "lastPairB");
+    v(b.prevSlotKey, "prevSlotKey");
+    v(b.prevAbilityCount, "prevAbilityCount");
+}
 
 // [SECTION] Keys and input
 

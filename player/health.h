@@ -2,6 +2,8 @@
 // revives, and the animated values the HUD draws hearts from. Pure simulation.
 #pragma once
 
+#include "common/members.h"
+
 #include <cstdint>
 
 constexpr int HEALTH_BASE_QUARTERS = 20;        // five hearts at the start of a run
@@ -27,6 +29,21 @@ struct Health {
     float crackTime[HEALTH_SLOT_COUNT];   // seconds since each heart emptied (0 while it holds one)
     float heartFill[HEALTH_SLOT_COUNT];   // displayed presence 0..1 of each heart
 };
+
+template <RecordOf<Health> R, typename V> void VisitMembers(R &h, V &v)
+{
+    v(h.quarters, "quarters");
+    v(h.maxQuarters, {"maxQuarters", HEALTH_BASE_QUARTERS, HEALTH_BASE_QUARTERS + 4 * HEALTH_CAPACITY_LEVEL_MAX});
+    v(h.immortal, "immortal");
+    v(h.invulnerableLeft, "invulnerableLeft");
+    v(h.invulnerableTotal, "invulnerableTotal");
+    v(h.hitFlash, "hitFlash");
+    v(h.healFlash, "healFlash");
+    v(h.shownLoss, "shownLoss");
+    v(h.regenAccumulator, "regenAccumulator");
+    v(h.crackTime, "crackTime");
+    v(h.heartFill, "heartFill");
+}
 
 // Five full hearts, nothing running, the developer switch off.
 void HealthReset(Health &health);

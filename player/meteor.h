@@ -8,6 +8,7 @@
 // is zero-filled when its meteor ends.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstddef>
@@ -33,6 +34,12 @@ struct MeteorRequest {
     Vector3 start;       // where the rock enters
 };
 
+template <RecordOf<MeteorRequest> R, typename V> void VisitMembers(R &r, V &v)
+{
+    v(r.target, "target");
+    v(r.start, "start");
+}
+
 struct Meteor {
     Vector3 target;          // locked impact point
     Vector3 start;           // where the rock enters
@@ -48,6 +55,22 @@ struct Meteor {
     uint8_t pad1[6];
 };
 
+template <RecordOf<Meteor> R, typename V> void VisitMembers(R &m, V &v)
+{
+    v(m.target, "target");
+    v(m.start, "start");
+    v(m.position, "position");
+    v(m.previous, "previous");
+    v(m.phaseTime, "phaseTime");
+    v(m.look, "look");
+    v(m.phase, "phase");
+    v(m.pad0, "pad0");
+    v(m.contactMask, "contactMask");
+    v(m.active, "active");
+    v(m.playerHit, "playerHit");
+    v(m.pad1, "pad1");
+}
+
 struct MeteorSystem {
     Meteor slots[METEOR_CAPACITY];
     MeteorRequest queue[METEOR_QUEUE_CAPACITY];  // ring buffer
@@ -58,6 +81,18 @@ struct MeteorSystem {
     uint32_t mudHits;        // creature strikes since reset
     uint32_t pad;
 };
+
+template <RecordOf<MeteorSystem> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v(s.slots, "slots");
+    v(s.queue, "queue");
+    v(s.queueHead, {"queueHead", 0, METEOR_QUEUE_CAPACITY - 1});
+    v(s.queueCount, {"queueCount", 0, METEOR_QUEUE_CAPACITY});
+    v(s.spawned, "spawned");
+    v(s.impacts, "impacts");
+    v(s.mudHits, "mudHits");
+    v(s.pad, "pad");
+}
 
 static_assert(sizeof(MeteorRequest) == 24, "MeteorRequest has no padding");
 static_assert(sizeof(Meteor) == 80 && offsetof(Meteor, contactMask) == 64, "Meteor has no padding");

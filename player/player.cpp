@@ -2,7 +2,9 @@
 
 #include "campaign/ship.h"
 #include "world/arena.h"
+#include "world/soil.h"
 #include "world/terrain.h"
+#include "world/tracks.h"
 #include "common/maths.h"
 
 #include <cmath>
@@ -91,4 +93,17 @@ void PlayerStandAboard(Player &player, float dt, float time)
     player.velocity = {0.0f, 0.0f, 0.0f};
     player.walkBlend = EaseToward(player.walkBlend, 0.0f, PLAYER_TURN_RATE, dt);
     PlayerPose(player, dt, time);
+}
+
+void PlayerGroundMarks(const Player &p, Vector3 before, const bool lifted[2], float dt, Soil &soil, TrackAtlas &tracks)
+{
+    if (!(dt > 0.0f)) return;
+    SoilPress(soil, before, p.position, PLAYER_RADIUS, PLAYER_PRESS_STRENGTH, dt);
+    for (int f = 0; f < 2; f++) {
+        const PlayerFoot &foot = p.pose.feet[f];
+        if (!lifted[f] || foot.airborne || !(LengthXZ(p.velocity) > PLAYER_PRINT_MIN_SPEED)) continue;
+        Vector3 at = {foot.position.x + PLAYER_PRINT_SHIFT * std::sin(foot.yaw), foot.position.y,
+                      foot.position.z + PLAYER_PRINT_SHIFT * std::cos(foot.yaw)};
+        TrackStampPrint(tracks, at, foot.yaw, 1.0f, TRACK_STAMP_BOOT);
+    }
 }

@@ -1,6 +1,7 @@
 // The astronaut's body: position, velocity, facing and walking pose of the one player in a run.
 #pragma once
 
+#include "common/members.h"
 #include "player/pose.h"
 #include "raylib.h"
 
@@ -13,8 +14,13 @@ constexpr float PLAYER_TURN_RATE = 14.0f;      // 1/s, easing of yaw and walkBle
 constexpr float PLAYER_TURN_LIMIT = 9.0f;      // radians per second at most
 constexpr float PLAYER_TURN_MIN_SPEED = 0.12f; // m/s; slower bodies keep their facing
 constexpr int PLAYER_SPEED_LEVEL_MAX = 10;
+constexpr float PLAYER_PRESS_STRENGTH = 1.8f;    // how hard the boots press the soil along a step
+constexpr float PLAYER_PRINT_MIN_SPEED = 0.15f;  // m/s: slower, a planted foot leaves no boot print
+constexpr float PLAYER_PRINT_SHIFT = 0.045f;     // metres: a print lies this far ahead of its foot
 
 struct Ship;
+struct Soil;
+struct TrackAtlas;
 
 struct Player {
     Vector3 position;       // metres; y = ground height under the feet
@@ -26,6 +32,18 @@ struct Player {
     bool speedTimesTen;     // developer switch: ten times the base speed
     float speedMultiplier;  // from the shop's speed level, at least 1
 };
+
+template <RecordOf<Player> R, typename V> void VisitMembers(R &p, V &v)
+{
+    v(p.position, "position");
+    v(p.velocity, "velocity");
+    v(p.yaw, "yaw");
+    v(p.walkBlend, "walkBlend");
+    v(p.yawRate, "yawRate");
+    v(p.pose, "pose");
+    v(p.speedTimesTen, "speedTimesTen");
+    v(p.speedMultiplier, "speedMultiplier");
+}
 
 // Zero-fills the body, places it at `position` facing PLAYER_START_YAW in the standing pose.
 void PlayerReset(Player &player, Vector3 position);
@@ -40,3 +58,8 @@ void PlayerSetSpeedLevel(Player &player, int level);
 void PlayerStep(Player &player, Vector3 direction, float dt, float time, const Ship *hull = nullptr);
 // One frame standing aboard the shuttle: no velocity, walkBlend settling to 0, pose advanced.
 void PlayerStandAboard(Player &player, float dt, float time);
+// The marks of a step of dt from `before`: the boots press the soil along it (radius
+// PLAYER_RADIUS), and each foot lifted before the step (`lifted`) and planted after it leaves a
+// boot print, turned by the foot's yaw, while the body moves faster than PLAYER_PRINT_MIN_SPEED.
+// Nothing unless dt > 0.
+void PlayerGroundMarks(const Player &player, Vector3 before, const bool lifted[2], float dt, Soil &soil, TrackAtlas &tracks);

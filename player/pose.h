@@ -2,6 +2,7 @@
 // legs, arms swinging against them and a torso that bobs, twists and leans. Pure simulation.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstdint>
@@ -39,6 +40,14 @@ struct PlayerFoot {
     bool airborne;     // lifted in its swing (footfalls stamp boot prints)
 };
 
+template <RecordOf<PlayerFoot> R, typename V> void VisitMembers(R &f, V &v)
+{
+    v(f.position, "position");
+    v(f.yaw, "yaw");
+    v(f.pitch, "pitch");
+    v(f.airborne, "airborne");
+}
+
 // Pose block of the player. The player frame has its origin at the feet, x right, y up,
 // z forward; joints and footAngles are in it, feet are in world space.
 struct PlayerPoseState {
@@ -53,6 +62,20 @@ struct PlayerPoseState {
     float maxLegReach;                 // longest hip-to-foot distance seen, metres
     Vector3 joints[PLAYER_JOINT_COUNT];  // see PLAYER_JOINT_*
 };
+
+template <RecordOf<PlayerPoseState> R, typename V> void VisitMembers(R &p, V &v)
+{
+    v(p.armSwing, "armSwing");
+    v(p.bodyOffset, "bodyOffset");
+    v(p.bodyAngles, "bodyAngles");
+    v(p.footAngles, "footAngles");
+    v(p.feet, "feet");
+    v(p.gaitPhase, "gaitPhase");
+    v(p.statsValid, "statsValid");
+    v(p.minFootGap, "minFootGap");
+    v(p.maxLegReach, "maxLegReach");
+    v(p.joints, "joints");
+}
 
 // Advances the pose by dt seconds from the body's velocity, walkBlend, yaw and yawRate;
 // `time` is the run's total time (drives the idle breath). dt 0 recomputes the pose in place.

@@ -4,6 +4,7 @@
 #include "mud/mud_wounds.h"
 #include "world/arena.h"
 #include "world/terrain.h"
+#include "world/tracks.h"
 
 #include <cmath>
 
@@ -165,6 +166,13 @@ bool SpikeUpdate(SpikeSystem &system, MudPool &pool, Soil &soil, Vector3 playerB
     for (Spike &b : system.slots)
         if (b.active) struck = Advance(system, b, pool, soil, playerBefore, playerAfter, dt) || struck;
     return struck;
+}
+
+void SpikeStampTrail(const SpikeSystem &system, float dt, TrackAtlas &tracks)
+{
+    if (!(dt > 0.0f)) return;
+    for (int k = 0; k < system.segmentCount && k < SPIKE_SEGMENT_CAPACITY; k++)
+        TrackStampStrip(tracks, system.segments[k].from, system.segments[k].to, SPIKE_STRIP_WIDTH);
 }
 
 void SpikeRenderData(const SpikeSystem &system, SpikeRender &out)

@@ -9,6 +9,7 @@
 // is zero-filled when its blade has sunk.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 struct MudPool;
 struct Soil;
+struct TrackAtlas;
 
 constexpr int SPIKE_CAPACITY = 8;                 // live blades
 constexpr int SPIKE_QUEUE_CAPACITY = 32;          // launches waiting for a slot
@@ -40,10 +42,22 @@ struct SpikeRequest {
     Vector3 direction;   // unit, y = 0
 };
 
+template <RecordOf<SpikeRequest> R, typename V> void VisitMembers(R &r, V &v)
+{
+    v(r.origin, "origin");
+    v(r.direction, "direction");
+}
+
 // Where a blade was before and after one sub-step of a moving phase.
 struct SpikeSegment {
     Vector3 from, to;
 };
+
+template <RecordOf<SpikeSegment> R, typename V> void VisitMembers(R &g, V &v)
+{
+    v(g.from, "from");
+    v(g.to, "to");
+}
 
 struct Spike {
     Vector3 origin;          // launch point on the ground
@@ -64,6 +78,26 @@ struct Spike {
     uint8_t pad1[2];
 };
 
+template <RecordOf<Spike> R, typename V> void VisitMembers(R &k, V &v)
+{
+    v(k.origin, "origin");
+    v(k.direction, "direction");
+    v(k.position, "position");
+    v(k.previous, "previous");
+    v(k.phaseTime, "phaseTime");
+    v(k.distance, "distance");
+    v(k.look, "look");
+    v(k.range, "range");
+    v(k.startDistance, "startDistance");
+    v(k.pad0, "pad0");
+    v(k.outMask, "outMask");
+    v(k.backMask, "backMask");
+    v(k.phase, "phase");
+    v(k.active, "active");
+    v(k.playerHit, "playerHit");
+    v(k.pad1, "pad1");
+}
+
 struct SpikeSystem {
     Spike slots[SPIKE_CAPACITY];
     SpikeRequest queue[SPIKE_QUEUE_CAPACITY];          // ring buffer
@@ -75,6 +109,19 @@ struct SpikeSystem {
     uint32_t completed;      // blades that finished all phases since reset
     uint32_t mudHits;        // creature cuts since reset
 };
+
+template <RecordOf<SpikeSystem> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v(s.slots, "slots");
+    v(s.queue, "queue");
+    v(s.segments, "segments");
+    v(s.queueHead, {"queueHead", 0, SPIKE_QUEUE_CAPACITY - 1});
+    v(s.queueCount, {"queueCount", 0, SPIKE_QUEUE_CAPACITY});
+    v(s.segmentCount, {"segmentCount", 0, SPIKE_SEGMENT_CAPACITY});
+    v(s.launched, "launched");
+    v(s.completed, "completed");
+    v(s.mudHits, "mudHits");
+}
 
 static_assert(sizeof(Spike) == 96 && offsetof(Spike, outMask) == 72, "Spike has no padding");
 static_assert(sizeof(SpikeSystem) == 8 * 96 + 32 * 24 + 16 * 24 + 24, "SpikeSystem has no padding");
@@ -102,5 +149,8 @@ bool SpikeLaunch(SpikeSystem &system, Vector3 origin, Vector3 direction);
 // playerAfter. True when a blade struck the player in this update. Nothing changes (the
 // segments of the last update stay listed) unless dt is finite and positive.
 bool SpikeUpdate(SpikeSystem &system, MudPool &pool, Soil &soil, Vector3 playerBefore, Vector3 playerAfter, float dt);
+// The scratches of the last update: a strip SPIKE_STRIP_WIDTH wide along every cut segment.
+// Nothing unless dt (that update's step) is positive, so a frozen frame never stamps them twice.
+void SpikeStampTrail(const SpikeSystem &system, float dt, TrackAtlas &tracks);
 // The scene shader's blade arrays for the active slots in order.
 void SpikeRenderData(const SpikeSystem &system, SpikeRender &out);

@@ -7,11 +7,12 @@
 // The record is laid out without implicit padding, so equal state means equal bytes.
 #pragma once
 
+#include "common/members.h"
+#include "mud/mud_pool.h"
 #include "raylib.h"
 
 #include <cstdint>
 
-struct MudPool;
 struct FollowCamera;
 
 constexpr int SUPPORT_BOLT_CAPACITY = 4;            // bolts in flight at most
@@ -39,10 +40,26 @@ struct PlasmaBolt {
     uint8_t pad[3];
 };
 
+template <RecordOf<PlasmaBolt> R, typename V> void VisitMembers(R &b, V &v)
+{
+    v(b.position, "position");
+    v(b.previous, "previous");
+    v(b.velocity, "velocity");
+    v(b.age, "age");
+    v(b.active, "active");
+    v(b.pad, "pad");
+}
+
 struct SupportImpact {
     Vector3 position;
     float age;               // seconds since the bolt ended here
 };
+
+template <RecordOf<SupportImpact> R, typename V> void VisitMembers(R &i, V &v)
+{
+    v(i.position, "position");
+    v(i.age, "age");
+}
 
 struct Support {
     Vector3 dronePosition;   // the drone's centre
@@ -68,6 +85,32 @@ struct Support {
     PlasmaBolt bolts[SUPPORT_BOLT_CAPACITY];
     SupportImpact impacts[SUPPORT_IMPACT_CAPACITY];
 };
+
+template <RecordOf<Support> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v(s.dronePosition, "dronePosition");
+    v(s.aim, "aim");
+    v(s.repelCentre, "repelCentre");
+    v(s.droneClock, "droneClock");
+    v(s.droneTimer, "droneTimer");
+    v(s.repelTimer, "repelTimer");
+    v(s.lastDroneInterval, "lastDroneInterval");
+    v(s.lastRepelInterval, "lastRepelInterval");
+    v(s.sinceRepel, "sinceRepel");
+    v(s.muzzleFlash, "muzzleFlash");
+    v(s.dronePlaced, "dronePlaced");
+    v(s.droneWasOn, "droneWasOn");
+    v(s.repelWasOn, "repelWasOn");
+    v(s.pad, "pad");
+    v(s.shotsFired, "shotsFired");
+    v(s.boltHits, "boltHits");
+    v(s.pulses, "pulses");
+    v(s.lastTarget, {"lastTarget", -1, MUD_CAPACITY - 1});
+    v(s.pushed, "pushed");
+    v(s.impactNext, {"impactNext", 0, SUPPORT_IMPACT_CAPACITY - 1});
+    v(s.bolts, "bolts");
+    v(s.impacts, "impacts");
+}
 
 static_assert(sizeof(PlasmaBolt) == 44, "PlasmaBolt has no padding");
 static_assert(sizeof(Support) == 92 + 4 * 44 + 6 * 16, "Support has no padding");

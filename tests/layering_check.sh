@@ -6,6 +6,8 @@
 #   file never includes rlgl.h, glad.h, a render/, hud/ or app/ header;
 # - app/ never includes a dev/ header but in app/main.cpp, the executable's entry: developer runs
 #   take part in the loop only through the application's hooks;
+# - mud/mud_local.h, the mudling files' shared internals, is included from mud/ and their tests
+#   (tests/mud/) only;
 # - no file that goes into the simulation library (every .cpp without such a suffix, in any
 #   folder) names a GL, drawing or window function;
 # - the game never includes the developer modes: no file of common/, world/, mud/, player/,
@@ -53,6 +55,11 @@ for dir in common world mud player campaign render hud audio frontend; do
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]dev/[^">]*[">]' "$file")
   done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
 done
+while IFS= read -r hit; do
+  case $hit in tests/mud/*) continue ;; esac
+  report "${hit%%:*} includes mud/mud_local.h"
+done < <(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"mud/mud_local\.h"' --include='*.cpp' --include='*.h' \
+           app common dev world player campaign render hud audio frontend tests bench 2>/dev/null | sort)
 
 # raylib's window, input, drawing and GPU calls, rlgl, OpenGL and GLFW.
 calls='(InitWindow|CloseWindow|WindowShouldClose|IsWindow[A-Za-z]*|SetWindow[A-Za-z]*|ToggleFullscreen|GetScreenWidth|GetScreenHeight|GetRenderWidth|GetRenderHeight|GetMonitor[A-Za-z]*|BeginDrawing|EndDrawing|BeginMode2D|BeginMode3D|EndMode2D|EndMode3D|BeginTextureMode|EndTextureMode|BeginShaderMode|EndShaderMode|BeginScissorMode|EndScissorMode|BeginBlendMode|ClearBackground|Draw[A-Z][A-Za-z0-9]*|LoadTexture[A-Za-z]*|UnloadTexture|LoadRenderTexture|UnloadRenderTexture|UpdateTexture[A-Za-z]*|LoadShader[A-Za-z]*|UnloadShader|SetShaderValue[A-Za-z]*|GetShaderLocation[A-Za-z]*|LoadImageFromScreen|LoadImageFromTexture|UploadMesh|UnloadMesh|GenMesh[A-Za-z]*|LoadMaterial[A-Za-z]*|UnloadMaterial|LoadModel[A-Za-z]*|LoadFont[A-Za-z]*|IsKey[A-Za-z]*|GetKeyPressed|GetCharPressed|IsMouse[A-Za-z]*|GetMouse[A-Za-z]*|SetMouse[A-Za-z]*|IsGamepad[A-Za-z]*|GetGamepad[A-Za-z]*|GetFrameTime|GetFPS|SetTargetFPS|PollInputEvents|SwapScreenBuffer|ShowCursor|HideCursor|rl[A-Z][A-Za-z0-9]*|gl[A-Z][A-Za-z0-9]*|glfw[A-Z][A-Za-z0-9]*)'

@@ -3,6 +3,7 @@
 // the view, the campaign spawns outside it).
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 constexpr float CAMERA_ZOOM_MIN = 5.5f;      // metres of view height
@@ -18,6 +19,16 @@ struct FollowCamera {
     Vector3 up;         // cross(right, forward)
     float viewHeight;   // "zoom": metres of view height, CAMERA_ZOOM_MIN..CAMERA_ZOOM_MAX
 };
+
+template <RecordOf<FollowCamera> R, typename V> void VisitMembers(R &c, V &v)
+{
+    v(c.target, "target");
+    v(c.position, "position");
+    v(c.forward, "forward");
+    v(c.right, "right");
+    v(c.up, "up");
+    v(c.viewHeight, "viewHeight");
+}
 
 // Moves the target towards the player (snap: at once) and recomputes the basis.
 void CameraFollow(FollowCamera &camera, Vector3 playerPosition, Vector3 playerVelocity, float dt, bool snap);

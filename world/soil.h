@@ -10,6 +10,7 @@
 // Everything here is CPU only; the texture and its uploads are render/soil_gpu.h.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstddef>
@@ -47,6 +48,15 @@ struct SoilCell {
     float dryness;  // B: 0..1, mass-weighted average
     float mass;     // A: clay in the cell (column volume per cell area)
 };
+
+template <RecordOf<SoilCell> R, typename V> void VisitMembers(R &c, V &v)
+{
+    v(c.height, "height");
+    v(c.wetness, "wetness");
+    v(c.dryness, "dryness");
+    v(c.mass, "mass");
+}
+
 static_assert(sizeof(SoilCell) == 16, "SoilCell is one RGBA32F texel");
 static_assert(offsetof(SoilCell, height) == 0 && offsetof(SoilCell, wetness) == 4 &&
               offsetof(SoilCell, dryness) == 8 && offsetof(SoilCell, mass) == 12,
@@ -71,6 +81,20 @@ struct Soil {
     double total;                        // clods deposited this run; 0 = no soil anywhere
     bool textureStale;                   // some block must be uploaded
 };
+
+template <RecordOf<Soil> R, typename V> void VisitMembers(R &s, V &v)
+{
+    v.Handle(s.cells, "cells");
+    v.Handle(s.volume, "volume");
+    v.Handle(s.delta, "delta");
+    v.Handle(s.staging, "staging");
+    v(s.blockMax, "blockMax");
+    // Upload marks: what the texture has seen, not what the ground holds.
+    v(s.blockDirty, {"blockDirty", MEMBER_HOST});
+    v(s.maxHeight, "maxHeight");
+    v(s.total, "total");
+    v(s.textureStale, {"textureStale", MEMBER_HOST});
+}
 
 // Rectangle of texels one upload call sends.
 struct SoilUploadRect {

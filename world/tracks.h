@@ -12,6 +12,7 @@
 // there are cut off until the window follows.
 #pragma once
 
+#include "common/members.h"
 #include "raylib.h"
 
 #include <cstddef>
@@ -68,6 +69,27 @@ struct TrackStamp {
     int16_t remoteBelow;      // remote tiles with a lower index are painted (they are painted in
                               // ascending order and a paint stops between tiles, never inside one)
 };
+
+template <RecordOf<TrackStamp> R, typename V> void VisitMembers(R &t, V &v)
+{
+    v(t.x, "x");
+    v(t.y, "y");
+    v(t.z, "z");
+    v(t.angle, "angle");
+    v(t.size, "size");
+    v(t.time, "time");
+    v(t.kind, "kind");
+    v(t.length, "length");
+    v(t.startDistance, "startDistance");
+    v(t.clodFirst, "clodFirst");
+    v(t.clodEnd, "clodEnd");
+    v(t.tileMinX, "tileMinX");
+    v(t.tileMaxX, "tileMaxX");
+    v(t.tileMinZ, "tileMinZ");
+    v(t.tileMaxZ, "tileMaxZ");
+    v(t.windowDone, "windowDone");
+    v(t.remoteBelow, "remoteBelow");
+}
 
 // The GL side of the atlas, one operation at a time.
 enum TrackSurface : int32_t {
@@ -129,6 +151,25 @@ struct TrackAtlas {
     uint16_t drawList[TRACK_STAMP_CAPACITY]; // stamps of the pass being painted
     uint8_t warned;                          // warnings logged since the queue last emptied
 };
+
+template <RecordOf<TrackAtlas> R, typename V> void VisitMembers(R &a, V &v)
+{
+    // Only a window paints: the queue, its flush clock and the window corner depend on whether one
+    // is there. The write counters and the clock are the run's.
+    v(a.stamps, {"stamps", MEMBER_HOST});
+    v(a.bootCount, "bootCount");
+    v(a.mudCount, "mudCount");
+    v(a.clock, "clock");
+    v(a.sinceFlush, {"sinceFlush", MEMBER_HOST});
+    v(a.pending, {"pending", MEMBER_HOST});
+    v.Handle(a.window, "window");
+    v(a.origin, {"origin", MEMBER_HOST});
+    v.Handle(a.store, "store");
+    v.Handle(a.gpu, "gpu");
+    v.Handle(a.painter, "painter");
+    v(a.drawList, {"drawList", MEMBER_HOST});
+    v(a.warned, {"warned", MEMBER_HOST});
+}
 
 // Clears the queue, counters, clocks, window dirt and scratch, frees every archived tile, puts
 // the corner at (-32, -32) and clears the window to black. GPU objects, the tile buffer and the

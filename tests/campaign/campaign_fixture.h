@@ -109,32 +109,7 @@ inline CampaignEvents OpenGate(CampRun &run, float dt)
 }
 
 // A formed ordinary creature standing at (x, z) in a new slot.
-inline int AddBody(MudPool &pool, float x, float z, float mass)
-{
-    int i = pool.count++;
-    MudSlot &s = pool.slots[i];
-    memset(&s, 0, sizeof(s));
-    s.obstacle = pool.obstacle;
-    s.mass = mass;
-    s.size = MUD_UNIT_SIZE;
-    s.leader = s.heldBun = s.holder = s.partner = -1;
-    s.wetness = 1.0f;
-    s.walkerGrowth = mass >= 4.0f ? 1.0f : 0.0f;
-    s.golemGrowth = mass >= 7.0f ? 1.0f : 0.0f;
-    s.legNorm = mass < 4.0f ? 1.0f : 1.0f / std::cbrt(mass);
-    s.legLength = std::cbrt(mass) * s.walkerGrowth * s.size * 0.85f;
-    s.state = mass >= 4.0f ? MUD_WALKING : MUD_RESTING;
-    s.duration = mass >= 4.0f ? 1.0f : 0.46f;
-    s.presence = s.emergence = 1.0f;
-    s.phase = 7.3f * (float)i + 0.4f;
-    s.sinceTouchdown = 10.0f;
-    s.scale = MudRestShape(s);
-    s.position = {x, 0.0f, z};
-    s.position.y = MudRestHeight(s, s.scale.y);
-    s.spawnPoint = {x, 0.0f, z};
-    s.from = s.to = s.previousPosition = s.endPosition = s.position;
-    return i;
-}
+inline int AddBody(MudPool &pool, float x, float z, float mass) { return MudPoolPlaceFormed(pool, x, z, mass, MUD_UNIT_SIZE); }
 
 inline bool SameBytes(const CampRun &a, const CampRun &b)
 {

@@ -90,9 +90,10 @@ TEST(Replay, ReportsTheFirstFrameThatDiffers)
     EXPECT_EQ(lines, 1);
 }
 
-// What the hash covers: a change to a creature, an eye, a soil cell, the campaign or health
-// changes it, and undone gives it back; the drawing's own bookkeeping (the soil's upload marks,
-// the track window's corner) does not touch it.
+// What the hash covers: a change to a creature, an eye, a soil cell, the campaign, health or the
+// scene-audio observer's memory changes it, and undone gives it back; what the host decides (the
+// soil's upload marks, the track window's corner, the observer's outbox, the eyes' storage) does
+// not touch it.
 TEST(Replay, HashCoversTheRunNotTheDrawing)
 {
     auto run = std::make_unique<BotRun>();
@@ -106,6 +107,10 @@ TEST(Replay, HashCoversTheRunNotTheDrawing)
     f.soil.blockDirty[3] = !f.soil.blockDirty[3];
     f.soil.textureStale = !f.soil.textureStale;
     f.tracks.origin.x += 16.0f;
+    // The observer's outbox is the publisher's to empty, and the eyes' storage may grow.
+    f.audio.pendingCount = (f.audio.pendingCount + 1) % AUDIO_SCENE_PENDING_CAPACITY;
+    f.audio.pending[7].gain += 0.5f;
+    f.coins.capacity += 1;
     EXPECT_EQ(ReplayHashField(f), base);
 
     // Each place is changed, hashed and put back bit for bit.
@@ -124,6 +129,8 @@ TEST(Replay, HashCoversTheRunNotTheDrawing)
          }},
         {"health", [](Field &x) { return &x.health.hitFlash; }},
         {"drone", [](Field &x) { return &x.support.droneClock; }},
+        {"sound memory", [](Field &x) { return &x.audio.creatures[0].timer; }},
+        {"danger", [](Field &x) { return &x.audio.danger; }},
     };
     for (const Poke &p : pokes) {
         float *v = p.at(f);

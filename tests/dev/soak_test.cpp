@@ -33,8 +33,9 @@ struct SoakRig {
 
 }  // namespace
 
-// A healthy run passes; a NaN anywhere is found and named, the creature's fields included
-// though nobody listed them one by one; the heap's only when asked.
+// A healthy run passes; a NaN anywhere is found and named by its path through the member lists:
+// the creatures' fields, the scene-audio observer's memory, the atlas's queue (the host's, but
+// still checked); the heap's only when asked.
 TEST(SoakFinite, FindsANanWhereverItIs)
 {
     SoakRig rig;
@@ -42,6 +43,7 @@ TEST(SoakFinite, FindsANanWhereverItIs)
     char where[160];
     ASSERT_TRUE(SoakFinite(f, true, where, sizeof(where))) << where;
     ASSERT_GT(f.mud.count, 3);
+    ASSERT_GT(f.coins.count, 0u);
 
     struct Case {
         const char *expect;
@@ -49,20 +51,24 @@ TEST(SoakFinite, FindsANanWhereverItIs)
         float *(*at)(Field &);
     };
     const Case cases[] = {
-        {"player.pose.joints[3]", false, [](Field &x) { return &x.player.pose.joints[3].y; }},
-        {"mud.slots[2] +", false, [](Field &x) { return &x.mud.slots[2].wounds.corpseVolume; }},
-        {"mud.slots[3] +", false, [](Field &x) { return &x.mud.slots[3].debris[1].dryness; }},
-        {"meteors.queue.start[63]", false, [](Field &x) { return &x.meteors.queue[63].start.z; }},
-        {"campaign.rollerPositions[8]", false, [](Field &x) { return &x.campaign.rollerPositions[8].x; }},
-        {"soil.cells[", true, [](Field &x) { return &x.soil.cells[SOIL_CELL_COUNT - 1].wetness; }},
-        {"soil.volume[", true, [](Field &x) { return &x.soil.volume[12345]; }},
+        {"player.pose.joints[3].y", false, [](Field &x) { return &x.player.pose.joints[3].y; }},
+        {"mud.slots[2].wounds.corpseVolume", false, [](Field &x) { return &x.mud.slots[2].wounds.corpseVolume; }},
+        {"mud.slots[3].debris[1].dryness", false, [](Field &x) { return &x.mud.slots[3].debris[1].dryness; }},
+        {"meteors.queue[63].start.z", false, [](Field &x) { return &x.meteors.queue[63].start.z; }},
+        {"campaign.rollerPositions[8].x", false, [](Field &x) { return &x.campaign.rollerPositions[8].x; }},
+        {"audio.creatures[5].timer", false, [](Field &x) { return &x.audio.creatures[5].timer; }},
+        {"audio.danger", false, [](Field &x) { return &x.audio.danger; }},
+        {"tracks.stamps[700].angle", false, [](Field &x) { return &x.tracks.stamps[700].angle; }},
+        {"soil.cells[1048575].wetness", true, [](Field &x) { return &x.soil.cells[SOIL_CELL_COUNT - 1].wetness; }},
+        {"soil.volume[12345]", true, [](Field &x) { return &x.soil.volume[12345]; }},
+        {"coins.items[0].groundHeight", true, [](Field &x) { return &x.coins.items[0].groundHeight; }},
     };
     for (const Case &c : cases) {
         float *p = c.at(f);
         float was = *p;
         *p = std::nanf("");
         EXPECT_FALSE(SoakFinite(f, true, where, sizeof(where))) << c.expect;
-        EXPECT_EQ(std::string(where).rfind(c.expect, 0), 0u) << where;
+        EXPECT_STREQ(where, c.expect);
         if (c.heap) {
             EXPECT_TRUE(SoakFinite(f, false, where, sizeof(where))) << c.expect;
         }
@@ -89,7 +95,10 @@ TEST(SoakWithinCapacity, NamesTheCountOutOfBounds)
     const Case cases[] = {
         {"mud.count", [](Field &x) { x.mud.count = MUD_CAPACITY + 1; }},
         {"mud.deathCount", [](Field &x) { x.mud.deathCount = -1; }},
-        {"mud.slots.holder", [](Field &x) { x.mud.slots[0].mass = 1.0f, x.mud.slots[0].holder = MUD_CAPACITY; }},
+        {"mud.slots[0].holder", [](Field &x) { x.mud.slots[0].mass = 1.0f, x.mud.slots[0].holder = MUD_CAPACITY; }},
+        {"mud.slots[47].state", [](Field &x) { x.mud.slots[47].state = MUD_BOSS_LEAP + 1; }},
+        {"audio.rolling[2].owner", [](Field &x) { x.audio.rolling[2].owner = -2; }},
+        {"audio.coinBacklog", [](Field &x) { x.audio.coinBacklog = ~0ull; }},
         {"meteors.queueCount", [](Field &x) { x.meteors.queueCount = METEOR_QUEUE_CAPACITY + 1; }},
         {"spikes.queueHead", [](Field &x) { x.spikes.queueHead = SPIKE_QUEUE_CAPACITY; }},
         {"spikes.segmentCount", [](Field &x) { x.spikes.segmentCount = SPIKE_SEGMENT_CAPACITY + 1; }},

@@ -1,5 +1,5 @@
-// Small fixtures shared by the mudling tests: pools on the heap, and formed creatures placed
-// directly into slots by the developer scenes' own helpers.
+// Small fixtures shared by the mudling tests: pools on the heap, and formed creatures and bosses
+// placed directly into slots by the pool's own placement and the developer scenes' boss helper.
 #pragma once
 
 #include "dev/mud_attack_scenes.h"
@@ -31,7 +31,7 @@ inline bool SameBytes(const MudPool &a, const MudPool &b) { return memcmp(&a, &b
 // MUD_WALKING from mass 4. Returns its slot.
 inline int AddBody(MudPool &pool, float x, float z, float mass, float size = MUD_UNIT_SIZE)
 {
-    return MudSceneAddBody(pool, x, z, mass, size);
+    return MudPoolPlaceFormed(pool, x, z, mass, size);
 }
 
 inline float DistanceXZ(Vector3 a, Vector3 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)); }

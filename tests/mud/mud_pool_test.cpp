@@ -256,6 +256,54 @@ TEST(MudPool, SpawnFailsWithoutChangingSlotsOrCount)
     EXPECT_EQ(memcmp(pool->slots, before->slots, sizeof(pool->slots)), 0);
 }
 
+// A creature placed formed is the creature a birth grows into: the same growth, leg length and
+// leg normalisation for its mass and size, standing at its rest height, so scenes built from
+// formed bodies exercise the game's own creatures.
+TEST(MudPool, PlacedFormedIsWhatABirthGrowsInto)
+{
+    const Vector3 away = {60.0f, 0.0f, 60.0f};
+    for (float mass : {1.0f, 3.0f, 4.0f, 6.0f, 7.0f, 9.0f}) {
+        auto born = NewPool(0);
+        born->mergeEnabled = born->attacksEnabled = 0;
+        int b = MudPoolSpawn(*born, ORIGIN, true, mass, MUD_UNIT_SIZE, false);
+        ASSERT_GE(b, 0);
+        Advance(*born, away, 2.5f, 60.0f);
+        const MudSlot &grown = born->slots[b];
+        ASSERT_NE(grown.state, MUD_BURIED);
+        ASSERT_NE(grown.state, MUD_EMERGING);
+
+        auto placed = NewPool(0);
+        int p = MudPoolPlaceFormed(*placed, 5.0f, -3.0f, mass, grown.size);
+        ASSERT_EQ(p, 0);
+        EXPECT_EQ(placed->count, 1);
+        const MudSlot &formed = placed->slots[p];
+        EXPECT_EQ(formed.walkerGrowth, grown.walkerGrowth) << mass;
+        EXPECT_EQ(formed.golemGrowth, grown.golemGrowth) << mass;
+        EXPECT_EQ(formed.legLength, grown.legLength) << mass;
+        EXPECT_EQ(formed.legNorm, grown.legNorm) << mass;
+        EXPECT_EQ(formed.state, mass >= 4.0f ? MUD_WALKING : MUD_RESTING) << mass;
+        EXPECT_EQ(formed.position.y, MudRestHeight(formed, formed.scale.y)) << mass;
+        EXPECT_EQ(formed.presence, 1.0f);
+    }
+}
+
+// Nothing is placed into a full pool or from input that is not finite and positive.
+TEST(MudPool, PlaceFormedRefusesWithoutChangingThePool)
+{
+    auto pool = NewPool(0);
+    const float bad[][4] = {{NAN_F, 0.0f, 1.0f, MUD_UNIT_SIZE}, {0.0f, INF_F, 1.0f, MUD_UNIT_SIZE}, {0.0f, 0.0f, 0.0f, MUD_UNIT_SIZE},
+                            {0.0f, 0.0f, NAN_F, MUD_UNIT_SIZE}, {0.0f, 0.0f, 1.0f, -0.65f}, {0.0f, 0.0f, 1.0f, INF_F}};
+    for (const auto &c : bad) {
+        auto before = CopyPool(*pool);
+        EXPECT_EQ(MudPoolPlaceFormed(*pool, c[0], c[1], c[2], c[3]), -1);
+        EXPECT_TRUE(SameBytes(*pool, *before));
+    }
+    for (int k = 0; k < MUD_CAPACITY; k++) ASSERT_EQ(MudPoolPlaceFormed(*pool, -90.0f + 3.8f * (float)k, 0.0f, 2.0f, MUD_UNIT_SIZE), k);
+    auto full = CopyPool(*pool);
+    EXPECT_EQ(MudPoolPlaceFormed(*pool, 0.0f, 20.0f, 2.0f, MUD_UNIT_SIZE), -1);
+    EXPECT_TRUE(SameBytes(*pool, *full));
+}
+
 TEST(MudPool, BossesAreBuriedForTheirOwnTempoAndTheGathererStandsAtOnce)
 {
     struct Case {

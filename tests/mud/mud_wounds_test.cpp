@@ -14,6 +14,7 @@
 
 #include "common/maths.h"
 #include "mud/mud_gait.h"
+#include "mud/mud_local.h"
 #include "mud/mud_shape.h"
 #include "tests/mud/mud_fixture.h"
 #include "dev/mud_wound_checks.h"

@@ -1,4 +1,5 @@
 #include "app/field.h"
+#include "common/maths.h"
 #include "tests/support/field_run.h"
 #include "player/bindings.h"
 #include "player/player.h"
@@ -6,6 +7,7 @@
 #include "world/arena.h"
 #include "world/soil.h"
 #include "world/terrain.h"
+#include "world/tracks.h"
 
 #include <gtest/gtest.h>
 
@@ -304,5 +306,85 @@ TEST(PlayerStep, ReversalTurnsTheSameWayAtEveryRate)
             yaw[r] = run->field.player.yaw;
         }
         for (int r = 1; r < 3; r++) EXPECT_NEAR(Wrap(yaw[r] - yaw[0]), 0.0f, 0.15f) << startYaw << " at " << RATES[r];
+    }
+}
+
+// [SECTION] Boot prints and the pressed soil
+
+namespace {
+
+// A walk of `seconds` at `hz` along +x with the marks of every step; the atlas keeps the prints.
+int BootPrintsOfAWalk(TrackAtlas &atlas, float seconds, float hz, float speedFactor)
+{
+    TrackAtlasReset(atlas);
+    Soil soil{};
+    Player p;
+    PlayerReset(p, {0.0f, 0.0f, 0.0f});
+    int frames = (int)std::lround(seconds * hz);
+    for (int i = 0; i < frames; i++) {
+        Vector3 before = p.position;
+        bool lifted[2] = {p.pose.feet[0].airborne, p.pose.feet[1].airborne};
+        PlayerStep(p, {speedFactor, 0.0f, 0.0f}, 1.0f / hz, (float)i / hz);
+        PlayerGroundMarks(p, before, lifted, 1.0f / hz, soil, atlas);
+    }
+    return (int)atlas.bootCount;
+}
+
+}  // namespace
+
+// Every footfall of a walk leaves one boot print, whatever the frame rate: at 2.7 m/s the gait
+// runs 1.9 cycles a second with two footfalls each; a shuffle below 0.15 m/s prints nothing.
+TEST(PlayerGroundMarks, OnePrintPerFootfallAtEveryRate)
+{
+    auto atlas = std::make_unique<TrackAtlas>();
+    int counts[3];
+    for (int k = 0; k < 3; k++) {
+        counts[k] = BootPrintsOfAWalk(*atlas, 4.0f, RATES[k], 1.0f);
+        EXPECT_NEAR(counts[k], 4.0f * 1.9f * 2.0f, 2.5f) << RATES[k];
+        for (uint32_t i = 0; i < atlas->bootCount && i < (uint32_t)TRACK_BOOT_SLOTS; i++)
+            EXPECT_EQ(atlas->stamps[i].kind, TRACK_STAMP_BOOT);
+    }
+    EXPECT_LE(std::abs(counts[0] - counts[2]), 1);
+    EXPECT_LE(std::abs(counts[1] - counts[2]), 1);
+    EXPECT_EQ(BootPrintsOfAWalk(*atlas, 4.0f, 60.0f, 0.05f), 0);
+}
+
+// A print needs a foot that was lifted before the step and is planted after it, a body faster
+// than 0.15 m/s and a step with time in it; it lies 0.045 m ahead of the foot along its yaw.
+TEST(PlayerGroundMarks, APrintOnlyWhereALiftedFootComesDown)
+{
+    Player walking;
+    PlayerReset(walking, {3.0f, 0.0f, -2.0f});
+    walking.velocity = {1.0f, 0.0f, 0.5f};
+    walking.pose.feet[0] = {{3.1f, 0.15f, -2.0f}, 0.5f, 0.0f, false};
+    walking.pose.feet[1] = {{2.9f, 0.4f, -2.0f}, 0.5f, 0.0f, true};
+    struct Case {
+        const char *name;
+        bool lifted0;
+        float speed;
+        float dt;
+        uint32_t prints;
+    };
+    const Case cases[] = {
+        {"lifted foot comes down", true, 1.0f, 1.0f / 60.0f, 1},
+        {"the foot was already planted", false, 1.0f, 1.0f / 60.0f, 0},
+        {"too slow", true, 0.1f, 1.0f / 60.0f, 0},
+        {"frozen step", true, 1.0f, 0.0f, 0},
+        {"step that is not a number", true, 1.0f, NAN_F, 0},
+    };
+    auto atlas = std::make_unique<TrackAtlas>();
+    Soil soil{};
+    for (const Case &c : cases) {
+        TrackAtlasReset(*atlas);
+        Player p = walking;
+        p.velocity = Vector3Scale(Vector3Normalize(p.velocity), c.speed);
+        bool lifted[2] = {c.lifted0, true};   // foot 1 is still in the air: never a print
+        PlayerGroundMarks(p, {2.98f, 0.0f, -2.01f}, lifted, c.dt, soil, *atlas);
+        EXPECT_EQ(atlas->bootCount, c.prints) << c.name;
+        if (atlas->bootCount != 1) continue;
+        const TrackStamp &s = atlas->stamps[0];
+        EXPECT_NEAR(s.x, 3.1f + 0.045f * std::sin(0.5f), 1e-5f);
+        EXPECT_NEAR(s.z, -2.0f + 0.045f * std::cos(0.5f), 1e-5f);
+        EXPECT_FLOAT_EQ(s.angle, 0.5f);
     }
 }

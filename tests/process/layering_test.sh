@@ -32,4 +32,14 @@ expect_line "$work/fixture" "app/k_draw.cpp includes \"dev/dev_modes.h\" (only t
 expect_line "$work/fixture" "world/k.cpp includes \"dev/dev_check.h\" from the developer modes"
 expect_line "$work/fixture" "render/l_draw.cpp includes \"dev/soak.h\" from the developer modes"
 expect_line "$work/fixture" "9 offence(s)"
+# The mudling files' internals stay in mud/.
+mkdir -p "$work/local/player" "$work/local/mud"
+printf '#include "mud/mud_local.h"\n' > "$work/local/player/k.cpp"
+printf '#include "mud/mud_local.h"\n' > "$work/local/mud/k.cpp"
+mkdir -p "$work/local/tests/mud"
+printf '#include "mud/mud_local.h"\n' > "$work/local/tests/mud/k_test.cpp"
+bash "$check" "$work/local" >"$work/internals"
+expect_status $? 1
+expect_line "$work/internals" "player/k.cpp includes mud/mud_local.h"
+expect_line "$work/internals" "1 offence(s)"
 echo "layering: ok"
