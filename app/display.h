@@ -2,7 +2,7 @@
 // the window icon and the game's own mouse cursor.
 //
 // Pure (no window): DisplayLetterboxFor, DisplayRenderSizeFor, DisplayRenderSizeLimit,
-// DisplayRestorePosition and the render-scale setters. The rest reads or changes the window and
+// DisplayRestorePosition, the render-scale setters and the automatic scale. The rest reads or changes the window and
 // needs it open.
 #pragma once
 
@@ -53,10 +53,23 @@ int DisplayViewWidth();    // letterbox width, 16 when the letterbox is empty
 int DisplayViewHeight();   // letterbox height, 9 when the letterbox is empty
 // A window point relative to the letterbox's top-left corner.
 Vector2 DisplayToView(Vector2 point);
-// The scene render size for the current letterbox and render scale, within the driver's limit.
+// The scene render size for the current letterbox and the percentage the automatic render scale
+// has in use, within the driver's limit.
 DisplaySize DisplayRenderSize();
+// The player's render scale (50..100): the ceiling of the automatic scale.
 void DisplaySetRenderScale(int percent);
 int DisplayRenderScale();
+// The automatic render scale (app/render_scale.h), always on under the setting: one frame of
+// `seconds` loop time and its measured cost (negative: nothing new; `paced`: the frame's own
+// time with the pacing wait rather than the scene's GPU time). Never read by the game step.
+void DisplayFollowFrameCost(float seconds, float costMs, bool paced);
+// The percentage in use now, 50..DisplayRenderScale().
+int DisplayRenderPercent();
+// What a frame may cost, ms (1000 / 60 by default); a developer run may ask for less.
+void DisplaySetFrameBudget(float ms);
+// Steps the automatic scale has taken, and the shortest loop time between two of them (s, 0
+// before the second).
+int DisplayRenderScaleSteps(float *closestSeconds);
 
 bool DisplayIsBorderless();
 // Switches between the windowed and the borderless mode; whether the requested mode is now in
@@ -67,7 +80,8 @@ bool DisplaySetBorderless(DisplayState &state, bool on);
 void DisplaySetWindowIcon();
 // Draws the game's mouse cursor with its tip at `position` (window pixels); `time` in seconds.
 void DisplayDrawCursor(Vector2 position, float time);
-// One report line: "display window WxH framebuffer WxH letterbox X Y WxH render WxH limit N", the
-// size the game lays out for, the real framebuffer, the letterbox, the scene render size and the
-// render-size limit (0 when unknown). Valid until the next call.
+// One report line: "display window WxH framebuffer WxH letterbox X Y WxH render WxH limit N scale
+// P% of S%", the size the game lays out for, the real framebuffer, the letterbox, the scene render
+// size, the render-size limit (0 when unknown) and the automatic scale's percentage under the
+// setting. Valid until the next call.
 const char *DisplayDescribe();

@@ -8,6 +8,7 @@
 //   [SECTION] Cursor
 //   [SECTION] Report
 #include "app/display.h"
+#include "app/render_scale.h"
 #include "frontend/menu_draw.h"
 
 #include "rlgl.h"
@@ -18,7 +19,7 @@
 #include <cmath>
 #include <cstdio>
 
-static int displayRenderScale = 100;    // percent, always 50..100
+static int displayRenderScale = 100;    // percent, always 50..100: the setting
 static bool displayBorderless = false;
 static int displayHeightLimit = 0;      // monitor height while borderless, else 0
 static int displayRenderLimit = 0;      // largest texture and renderbuffer side, 0 while unknown
@@ -54,9 +55,20 @@ Vector2 DisplayToView(Vector2 point)
     return {point.x - box.x, point.y - box.y};
 }
 
+// The automatic render scale under the setting; starts at the setting.
+static RenderScale &DisplayAuto()
+{
+    static RenderScale scale = [] {
+        RenderScale s;
+        RenderScaleReset(s, displayRenderScale);
+        return s;
+    }();
+    return scale;
+}
+
 DisplaySize DisplayRenderSize()
 {
-    return DisplayRenderSizeLimit(DisplayRenderSizeFor(displayRenderScale, DisplayLetterbox().width), displayRenderLimit);
+    return DisplayRenderSizeLimit(DisplayRenderSizeFor(DisplayAuto().percent, DisplayLetterbox().width), displayRenderLimit);
 }
 
 void DisplaySetRenderScale(int percent)
@@ -64,9 +76,22 @@ void DisplaySetRenderScale(int percent)
     if (percent < DISPLAY_RENDER_SCALE_MIN) percent = DISPLAY_RENDER_SCALE_MIN;
     if (percent > DISPLAY_RENDER_SCALE_MAX) percent = DISPLAY_RENDER_SCALE_MAX;
     displayRenderScale = percent;
+    RenderScaleSetCeiling(DisplayAuto(), percent);
 }
 
 int DisplayRenderScale() { return displayRenderScale; }
+
+void DisplayFollowFrameCost(float seconds, float costMs, bool paced) { RenderScaleStep(DisplayAuto(), seconds, costMs, paced); }
+
+int DisplayRenderPercent() { return DisplayAuto().percent; }
+
+void DisplaySetFrameBudget(float ms) { RenderScaleSetBudget(DisplayAuto(), ms); }
+
+int DisplayRenderScaleSteps(float *closestSeconds)
+{
+    if (closestSeconds) *closestSeconds = DisplayAuto().closestSteps;
+    return DisplayAuto().steps;
+}
 
 // [SECTION] Window size and driver limits
 
@@ -250,12 +275,13 @@ void DisplayDrawCursor(Vector2 position, float time)
 
 const char *DisplayDescribe()
 {
-    static char line[192];
+    static char line[224];
     DisplaySize real = DisplayFramebufferSize();
     Rectangle box = DisplayLetterbox();
     DisplaySize render = DisplayRenderSize();
-    snprintf(line, sizeof(line), "display window %dx%d framebuffer %dx%d letterbox %.1f %.1f %.0fx%.0f render %dx%d limit %d",
+    snprintf(line, sizeof(line),
+             "display window %dx%d framebuffer %dx%d letterbox %.1f %.1f %.0fx%.0f render %dx%d limit %d scale %d%% of %d%%",
              GetScreenWidth(), GetScreenHeight(), real.width, real.height, box.x, box.y, box.width, box.height,
-             render.width, render.height, displayRenderLimit);
+             render.width, render.height, displayRenderLimit, DisplayRenderPercent(), displayRenderScale);
     return line;
 }

@@ -220,6 +220,8 @@ void LoopDrawGame(App &app)
         stats.frameMs = fixedStep > 0.0f ? 1000.0f * fixedStep : GetFrameTime() * 1000.0f;
         stats.renderWidth = render.width;
         stats.renderHeight = render.height;
+        stats.renderPercent = DisplayRenderPercent();
+        stats.renderCeiling = DisplayRenderScale();
         stats.playerX = field.player.position.x;
         stats.playerZ = field.player.position.z;
         MudFormCounts forms = MudPoolCountForms(field.mud);
@@ -274,7 +276,8 @@ static bool GameFrameOut(App &app, LoopOutcome &out)
 
     // Long developer runs draw only some frames; the simulation still runs every frame.
     app.flow.drawnFrame = out.frame;
-    if (app.hooks.draws(app)) {
+    bool drawn = app.hooks.draws(app);
+    if (drawn) {
         DisplaySize size = DisplayRenderSize();
         SoilUpload(field.soil, app.gpu.soil);
         if (!AppRenderWorld(app, size.width, size.height)) {
@@ -290,6 +293,11 @@ static bool GameFrameOut(App &app, LoopOutcome &out)
         if (out.frame == 0 && !app.options.developerMode)
             TraceLog(LOG_INFO, "LOOP: first game frame drawn %.3f seconds after the window opened", GetTime());
     }
+    // The render size follows the frames' cost (the scene's GPU time, else the frame's own);
+    // the game step above never sees it.
+    float gpuMs = -1.0f, frameMs = 1000.0f * app.input.frame.frameTime;
+    bool timed = SceneGpuTime(app.gpu.scene, &gpuMs);
+    DisplayFollowFrameCost(app.input.frame.frameTime, timed ? gpuMs : (drawn ? frameMs : -1.0f), !timed);
     if (app.input.frame.focused && app.input.frame.keyPressed[KEY_F12]) LoopSaveScreenshot();
     return true;
 }

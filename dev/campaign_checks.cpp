@@ -468,7 +468,8 @@ int DevBenchmarkCampaign()
         double slowestAt = 0.0;
         int slowestLevel = 0, slowestFrom = 0, slowestTo = 0, slowestCreatures = 0;
         float slowestOther = 0.0f;   // the slowest step that is not the victory's wave clear
-        for (int f = 0; f < limit && victory < 0.0; f++) {
+        float slowestAfter = 0.0f;   // the slowest of the two seconds after it, where its corpses collapse
+        for (int f = 0; f < limit && (victory < 0.0 || (double)f * dt < victory + 2.0); f++) {
             ScriptedInput((double)f * dt, dt, in);
             in.frameTime = (float)dt;
             const Campaign &c = loop->field.campaign;
@@ -482,6 +483,7 @@ int DevBenchmarkCampaign()
             // Frames times the step, in double: the campaign's clock is double too.
             double t = (double)(f + 1) * dt;
             if (!loop->result.victoryEntered) slowestOther = std::max(slowestOther, cpuMs.back());
+            if (victory > 0.0) slowestAfter = std::max(slowestAfter, cpuMs.back());
             if (cpuMs.back() > slowest) {
                 slowest = cpuMs.back();
                 slowestAt = t;
@@ -505,6 +507,7 @@ int DevBenchmarkCampaign()
         printf("  slowest step (processor): %.3f ms at %.3f s of level %d, phase %d to %d, %d creature slots\n", slowest,
                slowestAt, slowestLevel, slowestFrom, slowestTo, slowestCreatures);
         printf("  slowest step other than the victory's: %.3f ms processor\n", slowestOther);
+        printf("  slowest step of the 2 s after the victory: %.3f ms processor\n", slowestAfter);
         printf("  %.1f simulated seconds in %.2f s of wall time\n", (double)loop->field.totalTime, wall);
         allWon = allWon && victory > 0.0 && loop->tally.consistent;
         DevLoopRelease(*loop);

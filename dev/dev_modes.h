@@ -29,6 +29,7 @@ enum DevMode : uint8_t {
     DEV_MODE_PROFILE_LOOT,
     DEV_MODE_STAGE,            // a staged capture of dev/dev_stage.h
     DEV_MODE_REPLAY,           // a recorded run played back
+    DEV_MODE_BENCHMARK_SCENE,  // the scene benchmark, or its pictures against a reference shader
 };
 
 constexpr int DEV_FRAME_LIMIT_MAX = 100000;
@@ -38,6 +39,8 @@ constexpr int DEV_CAPTURE_CAPACITY = 16;
 struct DevRun {
     DevMode mode;
     bool gamepad;              // second argument "gamepad"
+    const char *argument;      // the second argument as given, or null
+    float frameBudgetMs;       // > 0: the automatic render scale starts at 100 % with this frame budget
     int graphicsPreset;        // 0 low, 1 medium, 2 high
     float fixedStep;           // seconds per frame; replaces the measured frame time
     int frameLimit;            // the loop ends after this many iterations

@@ -14,6 +14,7 @@
 #include "dev/comic_capture.h"
 #include "dev/loot_capture.h"
 #include "dev/menu_capture.h"
+#include "dev/scene_benchmark.h"
 #include "dev/scene_capture.h"
 #include "dev/ship_capture.h"
 #include "frontend/menu_draw.h"
@@ -378,6 +379,9 @@ static bool WriteTimingReport(App &app, const char *path, int status)
     }
     fprintf(f, "frames %d\n", app.flow.tally.frameCount);
     fprintf(f, "%s\n", DisplayDescribe());
+    float closest = 0.0f;
+    int steps = DisplayRenderScaleSteps(&closest);
+    fprintf(f, "render_scale_steps %d closest %.3f s\n", steps, closest);
     if (n > 0) {
         fprintf(f, "timed_frames %d\n", n);
         fprintf(f, "cpu_ms_per_frame min %.3f median %.3f max %.3f\n", dev.cpuMs[0], dev.cpuMs[n / 2], dev.cpuMs[n - 1]);
@@ -458,6 +462,7 @@ bool DevConfigure(App &app, const CommandLine &command)
     dev->lastSwapCount = -1;
     dev->pictured = -1;
     dev->gamepad = command.gamepad;
+    dev->argument = command.second;
     dev->graphicsPreset = command.graphicsPreset < 0 ? 2 : command.graphicsPreset;
     if (command.id == COMMAND_SWITCH_SMOKE) {
         dev->mode = DEV_MODE_SMOKE;
@@ -477,6 +482,13 @@ bool DevConfigure(App &app, const CommandLine &command)
             dev->capturesOnly = true;
             dev->frameLimit = profileKind == SMOKE_PROFILE_HOLD ? 20000 : 900;
             dev->reportName = SmokeProfileName(profileKind);
+        } else if (command.second && strcmp(command.second, "scale") == 0) {
+            // The automatic render scale over a budget no renderer meets: it has to come down,
+            // a step at most every half second of loop time (five frames at this step).
+            dev->frameLimit = 30;
+            dev->fixedStep = 0.1f;
+            dev->frameBudgetMs = 1.0f;
+            dev->reportName = "smoke-scale";
         } else if (command.second && strcmp(command.second, "flow") == 0) {
             dev->script = {FLOW_SCRIPT, (int)(sizeof(FLOW_SCRIPT) / sizeof(FLOW_SCRIPT[0]))};
             dev->menus = true;
@@ -516,6 +528,10 @@ bool DevConfigure(App &app, const CommandLine &command)
         dev->mode = DEV_MODE_CAPTURE_ARENA;
     } else if (command.id == COMMAND_SWITCH_CAPTURE_DISPLAY) {
         dev->mode = DEV_MODE_SCENE_CHECK;
+    } else if (command.id == COMMAND_SWITCH_BENCHMARK_SCENE) {
+        dev->mode = DEV_MODE_BENCHMARK_SCENE;
+        // Timed on one rasteriser thread: a software renderer's times then add up per frame.
+        if (SceneBenchmarkTimed(command.second, nullptr)) SceneBenchmarkOneThread();
     } else if (command.id == COMMAND_SWITCH_CAPTURE_SHIP) {
         dev->mode = DEV_MODE_CAPTURE_SHIP;
     } else if (command.id == COMMAND_SWITCH_CAPTURE_SHIP_OBSTACLE) {
@@ -599,6 +615,8 @@ static int RunWindowed(App &app)
         return SceneCaptureArena(app, dev.graphicsPreset);
     case DEV_MODE_SCENE_CHECK:
         return SceneSelfCheck(app);
+    case DEV_MODE_BENCHMARK_SCENE:
+        return SceneBenchmarkRun(app, dev.argument);
     case DEV_MODE_CAPTURE_SHIP:
         return ShipCaptureStills(app);
     case DEV_MODE_CAPTURE_SHIP_OBSTACLE:
@@ -666,8 +684,14 @@ static int RunWindowed(App &app)
         variantSeconds = GetTime() - start;
     }
 
-    // Long scripted runs keep the render size small on a software renderer.
-    if (dev.mode != DEV_MODE_CAPTURE_HINTS) DisplaySetRenderScale(DISPLAY_RENDER_SCALE_MIN);
+    // Long scripted runs keep the render size small on a software renderer; a run of the
+    // automatic scale starts from the full size under its budget.
+    if (dev.frameBudgetMs > 0.0f) {
+        DisplaySetRenderScale(DISPLAY_RENDER_SCALE_MAX);
+        DisplaySetFrameBudget(dev.frameBudgetMs);
+    } else if (dev.mode != DEV_MODE_CAPTURE_HINTS) {
+        DisplaySetRenderScale(DISPLAY_RENDER_SCALE_MIN);
+    }
     // A replay starts its run as the recording did; every other run records one.
     if (dev.mode == DEV_MODE_REPLAY) {
         const Replay &r = dev.replay.replay;

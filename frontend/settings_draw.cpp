@@ -121,13 +121,15 @@ void SettingsDrawFull(const MenuState &menu, const Profile &profile)
     int preset = ProfileGraphicsPresetIndex(profile);
     for (int k = 0; k < 3; k++) Button(menu, c, SettingsPresetRect(k), PRESETS[k], 22.0f, 820 + 37 * k, preset == k);
 
-    MenuTextDraw(c, "Качество рендера", {108.0f, 304.0f}, 24.0f, INK);
+    // The game lowers the render size by itself when frames run long; the slider is its ceiling.
+    MenuTextDraw(c, "Качество рендера (авто)", {108.0f, 304.0f}, 24.0f, INK);
     Rectangle q = SETTINGS_QUALITY_TRACK;
     float quality = (float)ClampInt(profile.graphics[0], 50, 100);
     float fraction = (quality - 50.0f) / 50.0f;
     Track(c, q, fraction, AMBER);
     DrawCircleV(MenuToWindow(c, {q.x + fraction * q.width, q.y + 0.5f * q.height}), 10.0f * c.s, AMBER);
-    Percent(c, quality, {1100.0f, 302.0f}, 26.0f, INK);
+    MenuTextDraw(c, "до", {1084.0f, 306.0f}, 20.0f, INK);
+    Percent(c, quality, {1114.0f, 302.0f}, 26.0f, INK);
 
     for (int row = 0; row < SETTINGS_SWITCH_ROWS; row++) {
         MenuTextDraw(c, SWITCH_NAMES[row], {108.0f, 353.0f + 44.0f * (float)row}, 24.0f, INK);

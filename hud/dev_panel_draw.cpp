@@ -67,8 +67,10 @@ static void TextField(int id, bool campaign, const DevTextField &field, const ch
 static void DrawStats(const DevPanelStats &s)
 {
     DrawRectangleRounded(DevPanelBackground(s.campaign), 0.06f, 8, {16, 23, 27, 202});
-    Text(TextFormat("%d FPS   %.2f ms   %d x %d", s.fps, (double)s.frameMs, s.renderWidth, s.renderHeight), 12.0f, 8.0f,
-         18.0f, PANEL_CYAN);
+    // The render size with the automatic scale that chose it, under the player's setting.
+    Text(TextFormat("%d FPS   %.2f ms   %d x %d   %d/%d%%", s.fps, (double)s.frameMs, s.renderWidth, s.renderHeight,
+                    s.renderPercent, s.renderCeiling),
+         12.0f, 8.0f, 18.0f, PANEL_CYAN);
     Text(TextFormat("POS %.1f, %.1f   SLOTS %d/%d", (double)s.playerX, (double)s.playerZ, s.slotsUsed, 48), 12.0f,
          32.0f, 18.0f, PANEL_TEXT);
     Text(TextFormat("BUN %d  WALK %d  GOLEM %d", s.buns, s.walkers, s.golems), 12.0f, 56.0f, 18.0f, PANEL_TEXT);

@@ -197,11 +197,12 @@ static void FusionInterrupt(MudPool &pool, int i) { MudMergeInterrupt(pool, i); 
 static void CorpseStep(MudPool &pool, int i, float dt, Soil *soil) { MudWoundsCorpseStep(pool, soil, i, dt); }
 // Flight and landing of a slot's two debris chunks.
 static void DebrisFly(MudPool &pool, int i, float dt, Soil *soil) { MudWoundsDebrisFly(pool, soil, i, dt); }
-// Death without reward (wave clean-up): frozen-pose collapse.
+// Death without reward (wave clean-up): frozen-pose collapse. A whole wave dies in one step, so
+// the print grids are sampled over the following steps.
 static void DieWithoutReward(MudPool &pool, int i)
 {
     MudSlot preHit = pool.slots[i];
-    MudWoundsDie(pool, i, false, Vector4{0.0f, 0.0f, 0.0f, 0.0f}, preHit, false);
+    MudWoundsDie(pool, i, false, Vector4{0.0f, 0.0f, 0.0f, 0.0f}, preHit, false, true);
 }
 // Held, thrown, puddle and reassembly states of a thrown bun; true when it claimed the slot.
 static bool ThrownBunStep(MudPool &pool, int i, float) { return MudGolemThrownStep(pool, i); }
@@ -949,6 +950,7 @@ void MudPoolUpdate(MudPool &pool, Vector3 player, float dt, Soil *soil)
     }
     HeldBunsFollow(pool);
     for (int i = 0; i < UsedCount(pool); i++) pool.slots[i].endPosition = pool.slots[i].position;
+    MudWoundsSamplePrints(pool, MUD_PRINTS_PER_UPDATE);
     pool.formCountsValid = 0;
 }
 

@@ -139,7 +139,7 @@ struct MudWounds {
     uint8_t finalDeposit;        // corpse: the remainder has been deposited
     uint8_t planarCut;           // a living planar cut exists
     uint8_t split;               // corpse lies in two halves
-    uint8_t pad;
+    uint8_t printsPending;       // corpse: the print grids are still to be sampled (a wave died at once)
     Vector4 cutPlane;            // body-frame normal (x, 0, z) times the scale; offset / R
     Vector4 deathPlane;          // world plane of the killing blade: normal, offset
     MudLegPose frozenLegs;
@@ -165,7 +165,7 @@ template <RecordOf<MudWounds> R, typename V> void VisitMembers(R &w, V &v)
     v(w.finalDeposit, "finalDeposit");
     v(w.planarCut, "planarCut");
     v(w.split, "split");
-    v(w.pad, "pad");
+    v(w.printsPending, "printsPending");
     v(w.cutPlane, "cutPlane");
     v(w.deathPlane, "deathPlane");
     v(w.frozenLegs, "frozenLegs");

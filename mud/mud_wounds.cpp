@@ -235,21 +235,42 @@ DeathRecord MudWoundsDeathRecord(const MudSlot &slot)
 // Footprint of the frozen silhouette for the soil: per cell of a 17 x 17 grid around the centre,
 // how many of 12 heights are inside the clay; with a split, cells on the plane's positive side
 // go to the second grid.
-static void ComputePrints(MudSlot &s)
+// The frozen silhouette's shape, as the prints and the renderer's bound see it.
+static void FrozenShape(const MudSlot &s, MudShape &shape, Vector3 *lo, Vector3 *hi)
 {
     MudShapeLimbs limbs{};
     limbs.legs = s.wounds.frozenLegs;
     limbs.arms = s.wounds.frozenArms;
     limbs.hasLegs = limbs.legs.visibility > 0.001f;
     limbs.hasArms = limbs.arms.visibility > 0.001f;
-    MudShape shape;
     MudShapePrepareFrozen(s, limbs, shape);
+    MudShapeBounds(shape, lo, hi);
+}
+
+// What the corpse needs from its first frame: the print cell size, the silhouette's top and the
+// bound the renderer marches within. Cheap; the grids themselves are SamplePrints.
+static void MeasurePrints(MudSlot &s)
+{
+    MudShape shape;
     Vector3 lo, hi;
-    MudShapeBounds(shape, &lo, &hi);
+    FrozenShape(s, shape, &lo, &hi);
     Vector3 c = s.position;
     float m = std::fmax(std::fmax(c.x - lo.x, hi.x - c.x), std::fmax(c.z - lo.z, hi.z - c.z));
     m = std::fmax(m, 0.01f);
-    float cell = 2.0f * m / 16.0f;
+    s.wounds.printCellSize = 2.0f * m / 16.0f;
+    s.wounds.printTop = hi.y - s.wounds.groundLevel[0];
+    s.wounds.corpseBound = std::fmax(Vector3Distance(lo, c), Vector3Distance(hi, c));
+}
+
+// The two 17 x 17 print grids: 12 heights per cell tested against the frozen silhouette. The
+// pose is frozen at death, so sampling later gives the same grids as sampling at once.
+static void SamplePrints(MudSlot &s)
+{
+    MudShape shape;
+    Vector3 lo, hi;
+    FrozenShape(s, shape, &lo, &hi);
+    Vector3 c = s.position;
+    float cell = s.wounds.printCellSize;
     Vector4 plane = s.wounds.deathPlane;
     bool split = s.wounds.split != 0;
     int totals[2] = {0, 0};
@@ -273,9 +294,7 @@ static void ComputePrints(MudSlot &s)
     } else {
         s.wounds.printFirstShare = (float)totals[0] / (float)(totals[0] + totals[1]);
     }
-    s.wounds.printCellSize = cell;
-    s.wounds.printTop = hi.y - s.wounds.groundLevel[0];
-    s.wounds.corpseBound = std::fmax(Vector3Distance(lo, c), Vector3Distance(hi, c));
+    s.wounds.printsPending = 0;
 }
 
 // A golem holding slot i lets go of it; a dying golem drops its bun, which lives on.
@@ -311,7 +330,7 @@ static void ReleaseHold(MudPool &pool, int i)
     s.heldBun = s.holder = -1;
 }
 
-bool MudWoundsDie(MudPool &pool, int i, bool split, Vector4 plane, const MudSlot &preHit, bool reward)
+bool MudWoundsDie(MudPool &pool, int i, bool split, Vector4 plane, const MudSlot &preHit, bool reward, bool deferPrints)
 {
     if (!MudPoolIndexValid(pool, i)) return false;
     MudSlot &s = pool.slots[i];
@@ -362,8 +381,22 @@ bool MudWoundsDie(MudPool &pool, int i, bool split, Vector4 plane, const MudSlot
     s.wounds.depositedFraction = 0.0f;
     s.wounds.corpseVolume = MudClayVolume(s);
     ClearAttackLatches(s);
-    ComputePrints(s);
+    MeasurePrints(s);
+    s.wounds.printsPending = 1;
+    if (!deferPrints) SamplePrints(s);
     return true;
+}
+
+int MudWoundsSamplePrints(MudPool &pool, int budget)
+{
+    int sampled = 0;
+    for (int i = 0; i < ClampInt(pool.count, 0, MUD_CAPACITY) && sampled < budget; i++) {
+        MudSlot &s = pool.slots[i];
+        if (s.state != MUD_CORPSE || !s.wounds.printsPending) continue;
+        SamplePrints(s);
+        sampled++;
+    }
+    return sampled;
 }
 
 // [SECTION] Corpse collapse
@@ -397,6 +430,8 @@ void MudWoundsCorpseStep(MudPool &pool, Soil *soil, int i, float dt)
     s.presence = 0.0f;
     if (!s.wounds.finalDeposit) {
         float q = Smoothstep((t - 0.55f) / 0.65f);
+        // A corpse whose turn has not come yet samples its prints the moment it first presses.
+        if (s.wounds.printsPending && (q > s.wounds.depositedFraction || t >= s.duration)) SamplePrints(s);
         if (q > s.wounds.depositedFraction) {
             float amount = std::fmin((q - s.wounds.depositedFraction) * s.wounds.corpseVolume, MudClayVolume(s));
             PressPrints(pool, soil, s, amount);

@@ -24,6 +24,7 @@ constexpr float MUD_CORPSE_FLAT = 0.018f;         // vertical scale of a flatten
 constexpr float MUD_DEBRIS_MAX_AIRBORNE = 3.0f;   // a chunk comes down after this at the latest
 constexpr int MUD_PRINT_SIDE = 17;                // cells per side of a corpse print grid
 constexpr int MUD_PRINT_SAMPLES = 12;             // heights sampled per print cell
+constexpr int MUD_PRINTS_PER_UPDATE = 4;          // deferred print grids sampled per pool update
 
 // Mask bit of slot i: 1ull << i for 0 <= i < 64, else 0.
 uint64_t MudHitMaskBit(int slot);
@@ -47,9 +48,15 @@ int MudRepel(MudPool &pool, Vector3 centre, float radius, int maxCount);
 
 // Freezes slot i into a collapsing corpse in the shape of `preHit` (its copy before the strike):
 // with `reward` a death record is queued (dropped when the queue is full), `split` with the world
-// `plane` (normal, offset) makes two halves. A holder or held bun is released. False, nothing
-// changed, for an invalid index, a corpse, a free slot or one without mass.
-bool MudWoundsDie(MudPool &pool, int i, bool split, Vector4 plane, const MudSlot &preHit, bool reward);
+// `plane` (normal, offset) makes two halves. A holder or held bun is released. With `deferPrints`
+// (a whole wave dying in one step) the print grids are left to MudWoundsSamplePrints or to the
+// corpse's first press. False, nothing changed, for an invalid index, a corpse, a free slot or one
+// without mass.
+bool MudWoundsDie(MudPool &pool, int i, bool split, Vector4 plane, const MudSlot &preHit, bool reward,
+                  bool deferPrints = false);
+// Samples the print grids of at most `budget` corpses still waiting for them, in slot order;
+// returns how many. The pool update spends MUD_PRINTS_PER_UPDATE on it every step.
+int MudWoundsSamplePrints(MudPool &pool, int budget);
 // Throws `amount` of slot i's clay out from `p` along strike direction `d` as a chunk; with both
 // chunks already flying it goes into the soil at once (soil null: into unplacedClay).
 void MudWoundsDebrisLaunch(MudPool &pool, Soil *soil, int i, Vector3 p, Vector3 d, float amount);

@@ -144,7 +144,8 @@ bool DevPanelTextFocused(const DevPanel &panel) { return panel.opacityField.focu
 
 float DevPanelTop(bool campaign) { return campaign ? 176.0f : 86.0f; }
 
-Rectangle DevPanelBackground(bool campaign) { return {4.0f, 4.0f, 316.0f, DevPanelTop(campaign) + 250.0f}; }
+// Wide enough for the first statistics line at a 1920 x 1080 render size.
+Rectangle DevPanelBackground(bool campaign) { return {4.0f, 4.0f, 364.0f, DevPanelTop(campaign) + 250.0f}; }
 
 Rectangle DevPanelWidgetRect(int widget, bool campaign)
 {

@@ -65,6 +65,8 @@ struct DevPanelStats {
     int fps;
     float frameMs;
     int renderWidth, renderHeight;
+    int renderPercent;         // the automatic render scale now, percent of the letterbox width
+    int renderCeiling;         // the player's setting it stays under
     float playerX, playerZ;
     int slotsUsed;             // mudling pool slots in use, of 48
     int buns, walkers, golems; // living ordinary forms

@@ -2,6 +2,8 @@
 // vector, the variant source, the visible ground rectangle and the MudPose array table. No GL.
 #include "render/scene.h"
 
+#include "common/maths.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,7 @@ const char *const SCENE_UNIFORM_NAMES[SCENE_UNIFORM_COUNT] = {
     "soilActive", "soilHeightBound",
     "meteorCount", "meteorBodies", "meteorTargets", "meteorStates", "meteorStarts",
     "spikeCount", "spikeBodies", "spikeDirections",
+    "effectTiles",
     "rockColor", "rockDepth", "rocksActive",
 };
 
@@ -93,4 +96,111 @@ int SceneMudUploadRanges(int count, SceneMudRange ranges[SCENE_MUD_ARRAY_COUNT])
         ranges[i] = {a.block, a.offset, count * a.perSlot * SCENE_MUD_VEC4_BYTES};
     }
     return SCENE_MUD_ARRAY_COUNT;
+}
+
+// [SECTION] Effect tiles
+
+// What a floor point may rise or sink against the height a meteor or blade was placed at
+// (terrain relief and soil deposits within a few metres): the ground shading they touch is
+// searched that much farther up and down the screen.
+constexpr float EFFECT_GROUND_SLACK = 0.6f;
+
+struct EffectTileView {
+    Vector3 position, right, up;
+    float width, height;     // metres of view
+};
+
+// Sets `bit` in every tile the screen circle of a world sphere touches.
+static void MarkSphere(int tiles[SCENE_MUD_TILE_COUNT], const EffectTileView &v, Vector3 centre, float radius, int bit)
+{
+    Vector3 d = Vector3Subtract(centre, v.position);
+    float u = Vector3DotProduct(d, v.right) / v.width + 0.5f;
+    float w = Vector3DotProduct(d, v.up) / v.height + 0.5f;
+    // A little over the radius: rounding on either side must not lose a pixel.
+    float ru = (radius + 0.01f) / v.width, rv = (radius + 0.01f) / v.height;
+    float c0 = (u - ru) * 16.0f, c1 = (u + ru) * 16.0f;
+    float r0 = (w - rv) * 9.0f, r1 = (w + rv) * 9.0f;
+    if (!(c1 >= 0.0f && c0 < 16.0f && r1 >= 0.0f && r0 < 9.0f)) return;
+    int col0 = (int)ClampSafe(std::floor(c0), 0.0f, 15.0f), col1 = (int)ClampSafe(std::floor(c1), 0.0f, 15.0f);
+    int row0 = (int)ClampSafe(std::floor(r0), 0.0f, 8.0f), row1 = (int)ClampSafe(std::floor(r1), 0.0f, 8.0f);
+    for (int row = row0; row <= row1; row++)
+        for (int col = col0; col <= col1; col++) tiles[row * 16 + col] |= 1 << bit;
+}
+
+static Vector3 V3(Vector4 v) { return {v.x, v.y, v.z}; }
+
+// The rock, its three trail puffs, the four puffs of its impact cloud and the warning ring.
+static void MarkMeteor(int tiles[SCENE_MUD_TILE_COUNT], const EffectTileView &v, const SceneMeteors &m, int k)
+{
+    Vector4 body = m.bodies[k], target = m.targets[k], state = m.states[k], start = m.starts[k];
+    if (body.w > 0.001f) {
+        MarkSphere(tiles, v, V3(body), 0.95f * body.w, k);
+        Vector3 trail = Vector3Subtract(V3(start), V3(body));
+        float length = Vector3Length(trail);
+        if (start.w > 0.0f && length > 1e-4f) {
+            trail = Vector3Scale(trail, 1.0f / length);
+            for (int i = 0; i < 3; i++)
+                MarkSphere(tiles, v, Vector3Add(V3(body), Vector3Scale(trail, body.w * (0.85f + 0.95f * (float)i))),
+                           1.18f * body.w, k);
+        }
+    }
+    if (state.y >= 1.5f && state.w < 1.0f) {
+        float age = state.w;
+        float s = 0.20f + 1.55f * age;
+        for (int i = 0; i < 4; i++) {
+            float a = state.z + (float)i * 0.5f * PI;
+            Vector3 centre = {target.x + std::cos(a) * s, target.y + 0.18f + 0.66f * age, target.z + std::sin(a) * s};
+            MarkSphere(tiles, v, centre, 0.48f + 0.52f * age, k);
+        }
+    }
+    if (target.w > 0.001f) MarkSphere(tiles, v, V3(target), 1.05f + EFFECT_GROUND_SLACK, k);
+}
+
+// The saw inside its 0.8 m sphere, the dust thrown behind it and its shadow on the ground
+// within 1.6 m.
+static void MarkBlade(int tiles[SCENE_MUD_TILE_COUNT], const EffectTileView &v, const SceneSpikes &b, int k)
+{
+    Vector4 body = b.bodies[k], dirs = b.directions[k];
+    float emergence = body.w;
+    if (!(emergence >= 0.001f)) return;
+    int bit = SCENE_EFFECT_BLADE_BIT + k;
+    float lift = -0.79f + (0.72f + 0.79f) * emergence;
+    MarkSphere(tiles, v, {body.x, body.y + lift, body.z}, 0.80f, bit);
+    MarkSphere(tiles, v, V3(body), 1.6f + EFFECT_GROUND_SLACK, bit);
+    if (emergence >= 0.05f) {
+        float hl = std::sqrt(dirs.x * dirs.x + dirs.y * dirs.y);
+        Vector2 h = hl > 1e-5f ? Vector2{dirs.x / hl, dirs.y / hl} : Vector2{0.0f, 1.0f};
+        bool moving = std::fabs(dirs.w - 1.0f) < 0.5f || std::fabs(dirs.w - 3.0f) < 0.5f;
+        float m = moving ? 1.0f : 0.3f;
+        // Puff centres run from 0.25 m to 1.4 m behind (times m), 0.15 to 0.4 m up; radii to 0.46 m.
+        float back = 0.825f * m, half = std::sqrt(0.575f * m * 0.575f * m + 0.125f * 0.125f);
+        Vector3 middle = {body.x - h.x * back, body.y + 0.275f, body.z - h.y * back};
+        MarkSphere(tiles, v, middle, half + 0.46f, bit);
+    }
+}
+
+void SceneEffectTilesFor(const SceneView &view, float aspect, int packed[SCENE_EFFECT_TILE_INTS])
+{
+    int tiles[SCENE_MUD_TILE_COUNT] = {};
+    const FollowCamera &c = view.camera;
+    int meteors = ClampInt(view.meteors.count, 0, SCENE_METEOR_CAPACITY);
+    int spikes = ClampInt(view.spikes.count, 0, SCENE_SPIKE_CAPACITY);
+    EffectTileView v{c.position, c.right, c.up, c.viewHeight * aspect, c.viewHeight};
+    bool valid = IsFinite(c.position) && IsFinite(c.right) && IsFinite(c.up) && std::isfinite(aspect) && aspect > 0.0f &&
+                 std::isfinite(c.viewHeight) && c.viewHeight > 0.0f && std::isfinite(v.width);
+    if (!valid) {
+        int all = ((1 << meteors) - 1) | (((1 << spikes) - 1) << SCENE_EFFECT_BLADE_BIT);
+        for (int &t : tiles) t = all;
+    } else {
+        for (int k = 0; k < meteors; k++) MarkMeteor(tiles, v, view.meteors, k);
+        for (int k = 0; k < spikes; k++) MarkBlade(tiles, v, view.spikes, k);
+    }
+    for (int j = 0; j < SCENE_EFFECT_TILE_INTS; j++)
+        packed[j] = (int)((uint32_t)(tiles[2 * j] & 0xffff) | ((uint32_t)(tiles[2 * j + 1] & 0xffff) << 16));
+}
+
+int SceneEffectTileBits(const int packed[SCENE_EFFECT_TILE_INTS], int tile)
+{
+    if (tile < 0 || tile >= SCENE_MUD_TILE_COUNT) return 0;
+    return (int)(((uint32_t)packed[tile >> 1] >> (16 * (tile & 1))) & 0xffffu);
 }

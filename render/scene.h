@@ -1,8 +1,8 @@
 // Scene renderer: the two scene-shader programs and their uniform contract, the render targets,
 // the mudling uniform blocks, and one frame of the ray-marched world.
 //
-// Pure (no GL, render/scene.cpp): SceneGroundRectFor, SceneVariantSource, SceneUniformRequired,
-// SceneMudUploadRanges, SceneSetGraphicsQuality / SceneGraphicsQuality. Everything else needs the
+// Pure (no GL, render/scene.cpp): SceneGroundRectFor, SceneEffectTilesFor, SceneVariantSource,
+// SceneUniformRequired, SceneMudUploadRanges, SceneSetGraphicsQuality / SceneGraphicsQuality. Everything else needs the
 // window's GL context.
 #pragma once
 
@@ -23,6 +23,11 @@ constexpr int SCENE_MUD_ARRAY_COUNT = 30;      // vec4 arrays of both blocks; mu
 constexpr int SCENE_MUD_VEC4_BYTES = 16;
 constexpr int SCENE_METEOR_CAPACITY = 8;
 constexpr int SCENE_SPIKE_CAPACITY = 8;
+// effectTiles: per screen tile (the mudlings' 16 x 9 grid) 16 bits, meteor k at bit k and blade
+// k at bit 8 + k, two tiles to an int (tile 2j in the low half), four ints to an ivec4.
+constexpr int SCENE_EFFECT_TILE_INTS = SCENE_MUD_TILE_COUNT / 2;
+constexpr int SCENE_EFFECT_TILE_VEC4S = SCENE_EFFECT_TILE_INTS / 4;
+constexpr int SCENE_EFFECT_BLADE_BIT = 8;
 constexpr float SCENE_CHASM_DEPTH = 200.0f;    // ray distance written beyond the arena outline
 constexpr int SCENE_MIN_WIDTH = 320;           // smallest render size (16:9 steps)
 constexpr int SCENE_MIN_HEIGHT = 180;
@@ -49,10 +54,11 @@ enum SceneUniform {
     SCENE_U_METEOR_COUNT, SCENE_U_METEOR_BODIES, SCENE_U_METEOR_TARGETS, SCENE_U_METEOR_STATES,
     SCENE_U_METEOR_STARTS,
     SCENE_U_SPIKE_COUNT, SCENE_U_SPIKE_BODIES, SCENE_U_SPIKE_DIRECTIONS,
+    SCENE_U_EFFECT_TILES,
     SCENE_U_ROCK_COLOR, SCENE_U_ROCK_DEPTH, SCENE_U_ROCKS_ACTIVE,
     SCENE_UNIFORM_COUNT
 };
-constexpr int SCENE_COMMON_UNIFORM_COUNT = SCENE_U_ROCK_COLOR;   // 37, in both programs
+constexpr int SCENE_COMMON_UNIFORM_COUNT = SCENE_U_ROCK_COLOR;   // 38, in both programs
 
 extern const char *const SCENE_UNIFORM_NAMES[SCENE_UNIFORM_COUNT];
 
@@ -154,6 +160,8 @@ struct SceneTarget {
     int width, height;        // pixels
 };
 
+constexpr int SCENE_TIMER_QUERIES = 4;         // GPU timings of scene passes in flight
+
 // GPU objects of the renderer that live from start-up to shutdown.
 struct SceneResources {
     SceneTarget target;               // colour + depth renderbuffer, bilinear
@@ -163,6 +171,12 @@ struct SceneResources {
     bool blocksBound;                 // that binding succeeded: the shader reads the buffers
     Texture2D neutralZero;            // 1 x 1 all zero: flat heights, no tracks, no soil
     Texture2D neutralDetail;          // 1 x 1 mid relief and grain, no cracks
+    // Elapsed-time queries around SceneRender's work, a ring read back without waiting; none
+    // where the driver counts no time (timerChecked and no queries).
+    unsigned int timerQueries[SCENE_TIMER_QUERIES];
+    bool timerChecked;
+    unsigned int timerBegun;          // queries begun since start-up
+    unsigned int timerRead;           // of those, results read back
 };
 
 // Creates the neutral stand-in textures; false and one error line if they cannot be made.
@@ -197,11 +211,23 @@ char *SceneVariantSource(const char *fileText, int canyon);
 // Rectangle of ground the camera sees for a target of width / height = aspect.
 SceneGroundRect SceneGroundRectFor(const FollowCamera &camera, float aspect);
 
+// The screen tiles each of the view's meteors (rock, trail, impact mist, warning ring) and blades
+// (saw, dust, shadow on the ground) can reach in a target of width / height = aspect, packed as
+// the effectTiles uniform. Extra bits are allowed, a missing one is a fault. A degenerate view
+// marks every tile for every meteor and blade of the counts.
+void SceneEffectTilesFor(const SceneView &view, float aspect, int packed[SCENE_EFFECT_TILE_INTS]);
+// The 16 bits of tile `tile` (row x 16 + column, row 0 at the bottom) in packed effect tiles.
+int SceneEffectTileBits(const int packed[SCENE_EFFECT_TILE_INTS], int tile);
+
 void SceneSetGraphicsQuality(SceneQuality quality);
 SceneQuality SceneGraphicsQuality();
 
+// Whether the driver times the scene passes; if so `ms` is the newest finished pass's GPU time not
+// yet reported, or -1 when none finished since the last call. Never waits for the GPU.
+bool SceneGpuTime(SceneResources &resources, float *ms);
+
 // One frame of the world into the scene target, (re)created at width x height; false only if a
-// render target cannot be created.
+// render target cannot be created. Timed on the GPU where the driver can (SceneGpuTime).
 // `prepass`: the canyon target holds this frame's meshes (rocks, the shuttle) to composite.
 bool SceneRender(SceneResources &resources, const SceneShaders &shaders, const SceneView &view,
                  const SceneGround &ground, int width, int height, bool prepass = false);

@@ -4,6 +4,7 @@
 //   [SECTION] Uniform locations
 //   [SECTION] Resources and targets
 //   [SECTION] MudPose blocks
+//   [SECTION] GPU time
 //   [SECTION] Frame
 #include "render/scene.h"
 
@@ -92,6 +93,7 @@ void SceneRelease(SceneResources &resources)
         if (buffer != 0) glDeleteBuffers(1, &buffer);
         buffer = 0;
     }
+    if (resources.timerQueries[0] != 0) glDeleteQueries(SCENE_TIMER_QUERIES, resources.timerQueries);
     if (resources.neutralZero.id != 0) rlUnloadTexture(resources.neutralZero.id);
     if (resources.neutralDetail.id != 0) rlUnloadTexture(resources.neutralDetail.id);
     resources = {};
@@ -245,6 +247,53 @@ int SceneUploadMudBlocks(const SceneResources &resources, const SceneView &view)
     return n > 0 ? ClampInt(view.mudCount, 0, SCENE_MUD_SLOTS) : 0;
 }
 
+// [SECTION] GPU time
+
+// The first use looks up whether the driver counts elapsed time at all.
+static bool SceneTimerReady(SceneResources &r)
+{
+    if (!r.timerChecked) {
+        r.timerChecked = true;
+        GLint bits = 0;
+        glGetQueryiv(GL_TIME_ELAPSED, GL_QUERY_COUNTER_BITS, &bits);
+        if (bits > 0) glGenQueries(SCENE_TIMER_QUERIES, r.timerQueries);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    return r.timerQueries[0] != 0;
+}
+
+// Begins a timing unless the ring is full of results not yet read (that frame goes untimed).
+static bool SceneTimerBegin(SceneResources &r)
+{
+    if (!SceneTimerReady(r) || r.timerBegun - r.timerRead >= SCENE_TIMER_QUERIES) return false;
+    glBeginQuery(GL_TIME_ELAPSED, r.timerQueries[r.timerBegun % SCENE_TIMER_QUERIES]);
+    return true;
+}
+
+static void SceneTimerEnd(SceneResources &r)
+{
+    glEndQuery(GL_TIME_ELAPSED);
+    r.timerBegun += 1;
+}
+
+bool SceneGpuTime(SceneResources &resources, float *ms)
+{
+    *ms = -1.0f;
+    if (!SceneTimerReady(resources)) return false;
+    while (resources.timerRead != resources.timerBegun) {
+        unsigned int query = resources.timerQueries[resources.timerRead % SCENE_TIMER_QUERIES];
+        GLint available = 0;
+        glGetQueryObjectiv(query, GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!available) break;
+        GLuint64 ns = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
+        *ms = (float)((double)ns * 1e-6);
+        resources.timerRead += 1;
+    }
+    return true;
+}
+
 // [SECTION] Frame
 
 static void SetInt(Shader s, int loc, int v) { SetShaderValue(s, loc, &v, SHADER_UNIFORM_INT); }
@@ -294,6 +343,10 @@ static void SceneSetUniforms(Shader s, const int *loc, const SceneView &view, co
     SetInt(s, loc[SCENE_U_SPIKE_COUNT], spikes);
     SetVec4Array(s, loc[SCENE_U_SPIKE_BODIES], view.spikes.bodies, spikes);
     SetVec4Array(s, loc[SCENE_U_SPIKE_DIRECTIONS], view.spikes.directions, spikes);
+    // Where each meteor and blade can show: the pass pays for them only in those tiles.
+    int effectTiles[SCENE_EFFECT_TILE_INTS];
+    SceneEffectTilesFor(view, (float)width / (float)height, effectTiles);
+    SetShaderValueV(s, loc[SCENE_U_EFFECT_TILES], effectTiles, SHADER_UNIFORM_IVEC4, SCENE_EFFECT_TILE_VEC4S);
 
     bool soil = ground.soilHeightBound > 0.0f && std::isfinite(ground.soilHeightBound);
     SetInt(s, loc[SCENE_U_SOIL_ACTIVE], soil ? 1 : 0);
@@ -368,10 +421,12 @@ bool SceneRender(SceneResources &resources, const SceneShaders &shaders, const S
                  const SceneGround &ground, int width, int height, bool prepass)
 {
     if (!SceneEnsureTarget(resources.target, width, height)) return false;
+    bool timed = SceneTimerBegin(resources);
     BeginTextureMode(resources.target.texture);
     ClearBackground(BLACK);
     SceneDrawPass(resources, shaders, view, ground, width, height, prepass);
     EndTextureMode();
+    if (timed) SceneTimerEnd(resources);
     return true;
 }
 

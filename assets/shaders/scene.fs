@@ -67,6 +67,8 @@ uniform vec4 meteorStarts[8];       // launch point, heat
 uniform int spikeCount;
 uniform vec4 spikeBodies[8];        // blade centre on the ground, emergence
 uniform vec4 spikeDirections[8];    // heading x, z; spin phase; state
+uniform ivec4 effectTiles[18];      // per screen tile 16 bits (meteor k: bit k, blade k: bit 8 + k),
+                                    // two tiles to an int, tile 2j in the low half
 #if ENABLE_CANYON
 uniform sampler2D rockColor;        // unit 5: prepass colour
 uniform sampler2D rockDepth;        // unit 6: prepass depth
@@ -124,6 +126,8 @@ float yawCos, yawSin;
 mat3 bodyMatrix;                // player frame -> body frame rotation
 mat3 bootMatrix[2];             // player frame -> boot frame rotation, per leg
 ivec2 tileMask;                 // this pixel's mudling slots, limited to mudCount
+uint meteorMask;                // meteors that can show in this pixel's tile, limited to meteorCount
+uint bladeMask;                 // blades likewise, limited to spikeCount
 uvec2 rayPatchMask;             // slots whose birth patch can reach this ray, bit i of word i / 32
 
 // [SECTION] Distance helpers
@@ -309,6 +313,11 @@ float vecAt(vec4 v, int j)
     return j == 0 ? v.x : (j == 1 ? v.y : (j == 2 ? v.z : v.w));
 }
 
+int ivecAt(ivec4 v, int j)
+{
+    return j == 0 ? v.x : (j == 1 ? v.y : (j == 2 ? v.z : v.w));
+}
+
 // Golem arm width along its curve, in arm radii: thick shoulder, slim wrist, heavy fist.
 float armTaper(float t)
 {
@@ -408,6 +417,15 @@ int nextSlot(inout uvec2 bits)
     uint low = w & (~w + 1u);
     bits[word] = w ^ low;
     return 32 * word + int(log2(float(low)) + 0.5);
+}
+
+// Lowest set bit of a mask, cleared from it; -1 once the mask is empty.
+int nextBit(inout uint bits)
+{
+    if (bits == 0u) return -1;
+    uint low = bits & (~bits + 1u);
+    bits ^= low;
+    return int(log2(float(low)) + 0.5);
 }
 
 // Birth mound and crater of one slot at a ground point.
@@ -1426,23 +1444,27 @@ float cloudShadow(vec3 p)
 // Blades between p and the sun, within 1.6 m: each multiplies the light by 0.28.
 float bladeShadow(vec3 p)
 {
-    if (graphicsQuality.y < 2) return 1.0;
+    if (graphicsQuality.y < 2 || bladeMask == 0u) return 1.0;
     float light = 1.0;
-    for (int k = 0; k < 8; k++) {
-        if (k >= spikeCount) break;
-        if (spikeBodies[k].w < 0.001 || length(p.xz - spikeBodies[k].xz) > 1.6) continue;
-        Blade blade = bladeFrame(k);
-        vec2 span = sphereInterval(p, SUN, blade.centre, 0.80);
-        float t = max(0.0, span.x);
-        for (int i = 0; i < 24; i++) {
-            if (t > span.y) break;
-            float d = sawField(bladeLocal(blade, p + SUN * t), blade.spin).x;
-            if (d < 0.0015) {
-                light *= 0.28;
-                break;
+    uint bits = bladeMask;
+    int k = nextBit(bits);
+    for (int n = 0; n < 8; n++) {
+        if (spikeBodies[k].w >= 0.001 && length(p.xz - spikeBodies[k].xz) <= 1.6) {
+            Blade blade = bladeFrame(k);
+            vec2 span = sphereInterval(p, SUN, blade.centre, 0.80);
+            float t = max(0.0, span.x);
+            for (int i = 0; i < 24; i++) {
+                if (t > span.y) break;
+                float d = sawField(bladeLocal(blade, p + SUN * t), blade.spin).x;
+                if (d < 0.0015) {
+                    light *= 0.28;
+                    break;
+                }
+                t += max(0.002, 0.8 * d);
             }
-            t += max(0.002, 0.8 * d);
         }
+        k = nextBit(bits);
+        if (k < 0) break;
     }
     return max(light, 0.2);
 }
@@ -1879,15 +1901,21 @@ vec3 shadeGround(vec3 p, vec3 rd)
     vec3 colour = base * (vec3(0.34, 0.39, 0.43) + vec3(1.2, 1.08, 0.87) * max(dot(n, SUN), 0.0) * visibility) * contact
                 + vec3(1.0, 0.86, 0.66) * shine * visibility;
 
-    for (int k = 0; k < 8; k++) {
-        if (k >= meteorCount) break;
-        float strength = meteorTargets[k].w;
-        float d = length(p.xz - meteorTargets[k].xz);
-        if (strength <= 0.001 || d > 1.05) continue;
-        float r0 = mix(0.52, 0.85, strength);
-        colour = mix(colour, vec3(0.009, 0.005, 0.003), (1.0 - smoothstep(0.34 * r0, r0, d)) * (0.62 + 0.20 * strength));
-        float rim = (1.0 - smoothstep(0.025, 0.095, abs(d - 0.93 * r0))) * strength;
-        colour += vec3(0.20, 0.075, 0.018) * (0.88 + 0.12 * sin(13.0 * meteorStates[k].x)) * rim;
+    uint bits = meteorMask;
+    int k = nextBit(bits);
+    if (k >= 0) {
+        for (int n = 0; n < 8; n++) {
+            float strength = meteorTargets[k].w;
+            float d = length(p.xz - meteorTargets[k].xz);
+            if (strength > 0.001 && d <= 1.05) {
+                float r0 = mix(0.52, 0.85, strength);
+                colour = mix(colour, vec3(0.009, 0.005, 0.003), (1.0 - smoothstep(0.34 * r0, r0, d)) * (0.62 + 0.20 * strength));
+                float rim = (1.0 - smoothstep(0.025, 0.095, abs(d - 0.93 * r0))) * strength;
+                colour += vec3(0.20, 0.075, 0.018) * (0.88 + 0.12 * sin(13.0 * meteorStates[k].x)) * rim;
+            }
+            k = nextBit(bits);
+            if (k < 0) break;
+        }
     }
     return colour;
 }
@@ -1958,8 +1986,10 @@ vec3 mistPuff(vec3 colour, vec3 ro, vec3 rd, float depth, vec3 centre, vec3 radi
 vec3 meteorMist(vec3 colour, vec3 ro, vec3 rd, float depth)
 {
     bool allPuffs = graphicsQuality.z > 0;
-    for (int k = 0; k < 8; k++) {
-        if (k >= meteorCount) break;
+    uint bits = meteorMask;
+    int k = nextBit(bits);
+    if (k < 0) return colour;
+    for (int n = 0; n < 8; n++) {
         vec4 body = meteorBodies[k];
         vec4 state = meteorStates[k];
         float heat = meteorStarts[k].w;
@@ -1990,6 +2020,8 @@ vec3 meteorMist(vec3 colour, vec3 ro, vec3 rd, float depth)
                                   1.55 * (1.0 - smoothstep(0.32, 1.0, age)));
             }
         }
+        k = nextBit(bits);
+        if (k < 0) break;
     }
     return colour;
 }
@@ -1997,22 +2029,27 @@ vec3 meteorMist(vec3 colour, vec3 ro, vec3 rd, float depth)
 vec3 bladeDust(vec3 colour, vec3 ro, vec3 rd, float depth)
 {
     bool allPuffs = graphicsQuality.z > 0;
-    for (int k = 0; k < 8; k++) {
-        if (k >= spikeCount) break;
+    uint bits = bladeMask;
+    int k = nextBit(bits);
+    if (k < 0) return colour;
+    for (int n = 0; n < 8; n++) {
         float emergence = spikeBodies[k].w;
-        if (emergence < 0.05) continue;
-        Blade blade = bladeFrame(k);
-        float state = spikeDirections[k].w;
-        float moving = (abs(state - 1.0) < 0.5 || abs(state - 3.0) < 0.5) ? 1.0 : 0.3;
-        for (int i = 2; i >= 0; i--) {
-            if (!allPuffs && i != 0) continue;
-            float phase = fract(2.7 * atmosphereTime + float(i) / 3.0 + spikeDirections[k].z);
-            vec3 centre = spikeBodies[k].xyz - blade.heading * (0.25 + 1.15 * phase) * moving
-                        + vec3(0.0, 0.15 + 0.25 * phase, 0.0);
-            vec3 radii = vec3(0.22 + 0.24 * phase, 0.17 + 0.16 * phase, 0.22 + 0.24 * phase);
-            colour = mistPuff(colour, ro, rd, depth, centre, radii, vec3(0.25, 0.17, 0.092),
-                              emergence * (1.0 - phase) * 0.9);
+        if (emergence >= 0.05) {
+            Blade blade = bladeFrame(k);
+            float state = spikeDirections[k].w;
+            float moving = (abs(state - 1.0) < 0.5 || abs(state - 3.0) < 0.5) ? 1.0 : 0.3;
+            for (int i = 2; i >= 0; i--) {
+                if (!allPuffs && i != 0) continue;
+                float phase = fract(2.7 * atmosphereTime + float(i) / 3.0 + spikeDirections[k].z);
+                vec3 centre = spikeBodies[k].xyz - blade.heading * (0.25 + 1.15 * phase) * moving
+                            + vec3(0.0, 0.15 + 0.25 * phase, 0.0);
+                vec3 radii = vec3(0.22 + 0.24 * phase, 0.17 + 0.16 * phase, 0.22 + 0.24 * phase);
+                colour = mistPuff(colour, ro, rd, depth, centre, radii, vec3(0.25, 0.17, 0.092),
+                                  emergence * (1.0 - phase) * 0.9);
+            }
         }
+        k = nextBit(bits);
+        if (k < 0) break;
     }
     return colour;
 }
@@ -2081,6 +2118,10 @@ void main()
     uint highKeep = count <= 32 ? 0u : ((1u << uint(count - 32)) - 1u);
     tileMask = ivec2(int(uint(tileMask.x) & lowKeep), int(uint(tileMask.y) & highKeep));
     mudPatchMaskForRay(ro, rd);
+    int tileIndex = tile.y * 16 + tile.x;
+    uint effects = uint(ivecAt(effectTiles[tileIndex >> 3], (tileIndex >> 1) & 3)) >> uint(16 * (tileIndex & 1));
+    meteorMask = effects & ((1u << uint(clamp(meteorCount, 0, 8))) - 1u);
+    bladeMask = (effects >> 8u) & ((1u << uint(clamp(spikeCount, 0, 8))) - 1u);
 
     // 3. Floor, and the chasm beyond the outline.
     float floorT = floorSearch(ro, rd, tileMask != ivec2(0));
@@ -2141,23 +2182,35 @@ void main()
         colour = mix(colour, shadeGround(collarPoint, rd), soilBlend);
     }
 
-    // 8-9. Opaque meteor rocks and blades first, then their translucent mist and dust.
-    for (int k = 0; k < 8; k++) {
-        if (k >= meteorCount) break;
-        vec3 n, local;
-        float t = traceMeteorRock(k, ro, rd, n, local);
-        if (t >= 0.0 && t < depth) {
-            colour = shadeMeteorRock(k, n, local);
-            depth = t;
+    // 8-9. Opaque meteor rocks and blades first, then their translucent mist and dust; only
+    // those whose tiles include this pixel's.
+    uint bits = meteorMask;
+    int k = nextBit(bits);
+    if (k >= 0) {
+        for (int n = 0; n < 8; n++) {
+            vec3 normal, local;
+            float t = traceMeteorRock(k, ro, rd, normal, local);
+            if (t >= 0.0 && t < depth) {
+                colour = shadeMeteorRock(k, normal, local);
+                depth = t;
+            }
+            k = nextBit(bits);
+            if (k < 0) break;
         }
     }
-    for (int k = 0; k < 8; k++) {
-        if (k >= spikeCount) break;
-        if (spikeBodies[k].w < 0.001) continue;
-        vec2 hit = traceBlade(k, ro, rd, depth);
-        if (hit.x >= 0.0) {
-            colour = shadeBlade(k, ro + rd * hit.x, rd, hit.y);
-            depth = hit.x;
+    bits = bladeMask;
+    k = nextBit(bits);
+    if (k >= 0) {
+        for (int n = 0; n < 8; n++) {
+            if (spikeBodies[k].w >= 0.001) {
+                vec2 hit = traceBlade(k, ro, rd, depth);
+                if (hit.x >= 0.0) {
+                    colour = shadeBlade(k, ro + rd * hit.x, rd, hit.y);
+                    depth = hit.x;
+                }
+            }
+            k = nextBit(bits);
+            if (k < 0) break;
         }
     }
     colour = meteorMist(colour, ro, rd, depth);

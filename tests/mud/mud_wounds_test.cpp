@@ -556,6 +556,66 @@ TEST_F(MudWoundsTest, SplitCorpseHalvesDriftApartAndBothDeposit)
     EXPECT_GT(SoilHeight(soil, c.x + offset, c.z), 0.0f);
 }
 
+// A wave dies in one step, but its print grids are sampled a few per step afterwards: the soil
+// it leaves must be exactly what bodies dying one at a time (grids sampled at death) leave, and
+// no corpse may press clay before its grids exist.
+uint64_t SoilFingerprint(const Soil &soil)
+{
+    uint64_t h = 1469598103934665603ull;
+    const unsigned char *bytes = (const unsigned char *)soil.cells;
+    for (size_t k = 0; k < (size_t)SOIL_CELL_COUNT * sizeof(SoilCell); k++) h = (h ^ bytes[k]) * 1099511628211ull;
+    return h;
+}
+
+TEST_F(MudWoundsTest, AWaveClearedAtOncePressesTheSameSoilAsDeathsOneByOne)
+{
+    auto place = [](MudPool &pool) {
+        for (int k = 0; k < 40; k++) {
+            int i = AddBody(pool, -30.0f + 6.0f * (float)(k % 10), -12.0f + 6.0f * (float)(k / 10), (float)(1 + k % 9));
+            if (k % 4 == 1) {
+                // A cavity in some of them, so their silhouettes are not plain.
+                pool.slots[i].wounds.woundCount = 1;
+                pool.slots[i].wounds.cavities[0] = {0.4f, 0.3f, 0.2f, 0.45f};
+            }
+        }
+    };
+    for (float rate : {30.0f, 60.0f, 144.0f}) {
+        SCOPED_TRACE(std::to_string((int)rate) + " Hz");
+        float dt = 1.0f / rate;
+        uint64_t prints[2] = {};
+        for (int way = 0; way < 2; way++) {
+            SoilReset(soil);
+            auto pool = QuietPool();
+            place(*pool);
+            double expected = Ledger(*pool, soil);
+            if (way == 0) {
+                MudPoolClearWave(*pool);
+                int waiting = 0;
+                for (int i = 0; i < pool->count; i++) waiting += pool->slots[i].wounds.printsPending;
+                EXPECT_EQ(waiting, 40) << "the step that clears the wave samples no grid";
+            } else {
+                for (int i = 0; i < pool->count; i++) {
+                    MudSlot copy = pool->slots[i];
+                    ASSERT_TRUE(MudWoundsDie(*pool, i, false, {0.0f, 0.0f, 0.0f, 0.0f}, copy, false));
+                }
+            }
+            for (int step = 0; step < (int)(3.0f / dt); step++) {
+                MudPoolUpdate(*pool, FAR_PLAYER, dt, &soil);
+                for (int i = 0; i < pool->count; i++) {
+                    const MudSlot &s = pool->slots[i];
+                    if (s.state == MUD_CORPSE && s.wounds.depositedFraction > 0.0f) {
+                        ASSERT_EQ(s.wounds.printsPending, 0) << "slot " << i << " pressed clay without its grids";
+                    }
+                }
+                ASSERT_LT(std::fabs(Ledger(*pool, soil) - expected) / expected, 1e-4) << "step " << step;
+            }
+            EXPECT_TRUE(Settled(*pool));
+            prints[way] = SoilFingerprint(soil);
+        }
+        EXPECT_EQ(prints[0], prints[1]) << "the deferred grids pressed other soil";
+    }
+}
+
 // [SECTION] Guards
 
 TEST_F(MudWoundsTest, InvalidStrikesChangeNothing)

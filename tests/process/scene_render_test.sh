@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The scene renderer's windowed self-check under Mesa's software renderer: fixed scenes rendered
-# into small targets, pixels and depth read back. Usage: scene_render_test.sh <exe> <switch>
+# into small targets, pixels and depth read back; or any windowed mode that prints its checks the
+# same way. Usage: scene_render_test.sh <exe> <switch> [argument]
 . "$(dirname "$0")/common.sh"
 exe=$1
-switch=$2
+shift
 cd "$work"
-run_windowed "$exe" "$switch" >"$work/out" 2>&1
+run_windowed "$exe" "$@" >"$work/out" 2>&1
 status=$?
 grep -E '^(ok  |FAIL) ' "$work/out"
 expect_status "$status" 0

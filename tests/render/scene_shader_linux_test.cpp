@@ -91,7 +91,7 @@ TEST(SceneShader, BothVariantsCompileWithTheContractsUniformsAndBlocks)
         std::set<std::string> expected;
         for (int i = 0; i < SCENE_UNIFORM_COUNT; i++)
             if (SceneUniformRequired(i, canyon != 0)) expected.insert(SCENE_UNIFORM_NAMES[i]);
-        EXPECT_EQ(expected.size(), canyon ? 40u : 37u);
+        EXPECT_EQ(expected.size(), canyon ? 41u : 38u);
         // Active means the shader really reads it: a uniform the optimiser drops fails start-up.
         EXPECT_EQ(r.uniforms, expected) << "variant " << canyon;
 
