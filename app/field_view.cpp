@@ -50,6 +50,32 @@ ShipView FieldShipView(const Ship &s)
     return v;
 }
 
+SceneMeteors FieldSceneMeteors(const MeteorSystem &system)
+{
+    MeteorRender m;
+    MeteorRenderData(system, m);
+    SceneMeteors out{};
+    static_assert(sizeof(out) == sizeof(m) && sizeof(out.bodies) == sizeof(m.bodies), "meteor record");
+    out.count = m.count;
+    memcpy(out.bodies, m.bodies, sizeof(m.bodies));
+    memcpy(out.targets, m.targets, sizeof(m.targets));
+    memcpy(out.states, m.states, sizeof(m.states));
+    memcpy(out.starts, m.starts, sizeof(m.starts));
+    return out;
+}
+
+SceneSpikes FieldSceneSpikes(const SpikeSystem &system)
+{
+    SpikeRender b;
+    SpikeRenderData(system, b);
+    SceneSpikes out{};
+    static_assert(sizeof(out) == sizeof(b) && sizeof(out.bodies) == sizeof(b.bodies), "spike record");
+    out.count = b.count;
+    memcpy(out.bodies, b.bodies, sizeof(b.bodies));
+    memcpy(out.directions, b.directions, sizeof(b.directions));
+    return out;
+}
+
 SceneView FieldSceneView(const Field &field)
 {
     SceneView view{};
@@ -62,19 +88,7 @@ SceneView FieldSceneView(const Field &field)
     view.pose = FieldScenePose(field.player.pose);
     view.time = field.totalTime;
 
-    MeteorRender m;
-    MeteorRenderData(field.meteors, m);
-    static_assert(sizeof(view.meteors) == sizeof(m) && sizeof(view.meteors.bodies) == sizeof(m.bodies), "meteor record");
-    view.meteors.count = m.count;
-    memcpy(view.meteors.bodies, m.bodies, sizeof(m.bodies));
-    memcpy(view.meteors.targets, m.targets, sizeof(m.targets));
-    memcpy(view.meteors.states, m.states, sizeof(m.states));
-    memcpy(view.meteors.starts, m.starts, sizeof(m.starts));
-    SpikeRender b;
-    SpikeRenderData(field.spikes, b);
-    static_assert(sizeof(view.spikes) == sizeof(b) && sizeof(view.spikes.bodies) == sizeof(b.bodies), "spike record");
-    view.spikes.count = b.count;
-    memcpy(view.spikes.bodies, b.bodies, sizeof(b.bodies));
-    memcpy(view.spikes.directions, b.directions, sizeof(b.directions));
+    view.meteors = FieldSceneMeteors(field.meteors);
+    view.spikes = FieldSceneSpikes(field.spikes);
     return view;
 }

@@ -13,5 +13,8 @@ ScenePose FieldScenePose(const PlayerPoseState &pose);
 HudHearts FieldHudHearts(const Health &health);
 // What the shuttle renderer draws of a ship.
 ShipView FieldShipView(const Ship &ship);
+// The meteors and blades in the form the scene shader takes.
+SceneMeteors FieldSceneMeteors(const MeteorSystem &system);
+SceneSpikes FieldSceneSpikes(const SpikeSystem &system);
 // The view of a run: camera, player with its pose, time.
 SceneView FieldSceneView(const Field &field);

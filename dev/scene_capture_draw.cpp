@@ -91,10 +91,7 @@ static void FixedMeteor(SceneMeteors &meteors, MeteorShot shot, Vector3 target, 
     Vector3 away = {target.x + 60.0f, target.y, target.z};
     for (float t = 0.0f; t < seconds - 1e-4f; t += 1.0f / 60.0f)
         MeteorUpdate(system, pool, soil, away, away, std::fmin(1.0f / 60.0f, seconds - t));
-    MeteorRender m;
-    MeteorRenderData(system, m);
-    static_assert(sizeof(meteors) == sizeof(m), "meteor record");
-    memcpy(&meteors, &m, sizeof(m));
+    meteors = FieldSceneMeteors(system);
 }
 
 // A blade `distance` metres from `origin` along `heading`, in a phase of its run.

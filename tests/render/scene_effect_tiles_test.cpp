@@ -3,6 +3,7 @@
 // tile, and the rest of the screen must stay free of them.
 #include "render/scene.h"
 
+#include "app/field_view.h"
 #include "mud/mud_pool.h"
 #include "player/meteor.h"
 #include "player/spike.h"
@@ -90,15 +91,7 @@ SceneMeteors FlyMeteors(const FollowCamera &camera, float x, float z, int count,
     }
     Vector3 away = {x + 90.0f, 0.0f, z};
     for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) MeteorUpdate(system, *pool, soil, away, away, 1.0f / 60.0f);
-    MeteorRender render;
-    MeteorRenderData(system, render);
-    SceneMeteors m{};
-    m.count = render.count;
-    memcpy(m.bodies, render.bodies, sizeof(m.bodies));
-    memcpy(m.targets, render.targets, sizeof(m.targets));
-    memcpy(m.states, render.states, sizeof(m.states));
-    memcpy(m.starts, render.starts, sizeof(m.starts));
-    return m;
+    return FieldSceneMeteors(system);
 }
 
 // Blades launched from (x, z) in a fan and run `seconds` by the game's own system.
@@ -115,13 +108,7 @@ SceneSpikes RunBlades(float x, float z, int count, float seconds)
     }
     Vector3 away = {x + 90.0f, 0.0f, z};
     for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) SpikeUpdate(system, *pool, soil, away, away, 1.0f / 60.0f);
-    SpikeRender render;
-    SpikeRenderData(system, render);
-    SceneSpikes b{};
-    b.count = render.count;
-    memcpy(b.bodies, render.bodies, sizeof(b.bodies));
-    memcpy(b.directions, render.directions, sizeof(b.directions));
-    return b;
+    return FieldSceneSpikes(system);
 }
 
 }  // namespace
