@@ -39,7 +39,8 @@ struct RenderScale {
 
 // Starts at the ceiling (clamped to 50..100) with the default budget.
 void RenderScaleReset(RenderScale &scale, int ceiling);
-// A new setting: the ceiling, and the percentage brought under it at once if it was above.
+// A new setting: the ceiling, and the percentage set to it at once, so the player sees what was
+// chosen; if the frames cannot hold it the scale comes down again.
 void RenderScaleSetCeiling(RenderScale &scale, int ceiling);
 // What a frame may cost, ms; a non-finite or non-positive value keeps the old one.
 void RenderScaleSetBudget(RenderScale &scale, float budgetMs);
